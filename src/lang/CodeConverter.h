@@ -1,0 +1,66 @@
+#pragma once
+// TCodeConverter: the component every window owns for its code pages. It knows the system,
+// interface and database code pages ("936", "950", "437") and the two conversion modes, shows
+// message dialogs with the interface's font, and converts the window's texts and the data
+// exchanged with the server between GB and Big5.
+//
+// The conversions themselves and the reading of the client profile are not here yet: until
+// they are, the code pages are "936", both modes 0, and every conversion returns its input.
+
+#include "platform/Variant.h"
+#include "platform/components/Component.h"
+#include "platform/components/Dialogs.h"
+
+#include <string>
+
+namespace zrv {
+
+class TFont;
+
+enum class TDesignType { dtClient, dtServer };
+const TEnumInfo& DesignTypeEnum();
+
+class TCodeConverter : public TComponent {
+public:
+    explicit TCodeConverter(TComponent* owner);
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+    TDesignType DesignType() const { return designType_; }
+    void SetDesignType(TDesignType v) { designType_ = v; }
+
+    const std::string& SystemCodePage() const { return systemCodePage_; }
+    const std::string& UICodePage() const { return uiCodePage_; }
+    const std::string& DBCodePage() const { return dbCodePage_; }
+    uint8_t UIConvertMode() const { return uiConvertMode_; }
+    uint8_t DBConvertMode() const { return dbConvertMode_; }
+    // What the client profile says (tests set them directly).
+    void SetCodePages(const std::string& system, const std::string& ui, const std::string& db);
+    void SetConvertModes(uint8_t uiMode, uint8_t dbMode);
+
+    // Whole-window conversion of texts and fonts for display.
+    virtual void ConvertForm(TComponent* form);
+    virtual Variant ToDisplay(const Variant& value);
+    virtual Variant FromDisplay(const Variant& value);
+    virtual Variant ToDatabase(const Variant& value);
+    virtual Variant FromDatabase(const Variant& value);
+
+    // A message dialog for the owner window: nothing (0) for an empty text; six blanks after
+    // the text when the interface or system code page is "936"; the owner restored when it is
+    // minimised; the owner's caption; the font of the interface code page. The button pressed.
+    TModalResult ShowMessageDialog(
+        const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
+    // The font rule: modes 0, 1 and 4 give "SimSun" with character set 134, modes 2 and 3
+    // "SimSun" with 136; other modes leave the font alone.
+    static void ApplyFont(int mode, TFont& font);
+
+private:
+    TDesignType designType_ = TDesignType::dtClient;
+    std::string systemCodePage_ = "936";
+    std::string uiCodePage_ = "936";
+    std::string dbCodePage_ = "936";
+    uint8_t uiConvertMode_ = 0;
+    uint8_t dbConvertMode_ = 0;
+};
+
+} // namespace zrv
