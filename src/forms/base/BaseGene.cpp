@@ -95,6 +95,7 @@ const TClassInfo& TfrmBaseGene::StaticClassInfo()
             c.Handler("tsOption2Show", &TfrmBaseGene::tsOption2Show);
             c.Handler("btnOkClick", &TfrmBaseGene::btnOkClick);
             c.Handler("btnCancelClick", &TfrmBaseGene::btnCancelClick);
+            c.Handler("muOperationPopup", &TfrmBaseGene::muOperationPopup);
             c.Handler("DateFieldEnter", &TfrmBaseGene::DateFieldEnter);
             c.Handler("DateFieldExit", &TfrmBaseGene::DateFieldExit);
             c.Handler("RequiredExit", &TfrmBaseGene::RequiredExit);
@@ -566,6 +567,14 @@ void TfrmBaseGene::F2Pressed(uint16_t, TWinControl* control)
 void TfrmBaseGene::btnOkClick(TObject*) { }
 
 void TfrmBaseGene::btnCancelClick(TObject*) { Close(); }
+
+void TfrmBaseGene::muOperationPopup(TObject*)
+{
+    const bool onScheme = lstCondition && lstCondition->Selected() != nullptr;
+    TMenuItem* items = muOperation->Items();
+    for (int i = 0; i < items->Count(); ++i)
+        items->Items(i)->SetEnabled(onScheme);
+}
 
 // The checks these hooks run before they hand over to the replaced handlers come with the
 // remembered values; until then nothing is hooked and they only reset the check state.

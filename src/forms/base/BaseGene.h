@@ -217,6 +217,8 @@ public:
     void tsOption2Show(TObject* sender);
     virtual void btnOkClick(TObject* sender);
     void btnCancelClick(TObject* sender);
+    // The scheme list's pop-up menu offers opening and deleting only with a scheme chosen.
+    void muOperationPopup(TObject* sender);
     // The date-field and required-field hooks that take over fields' handlers.
     void DateFieldEnter(TObject* sender);
     void DateFieldExit(TObject* sender);
