@@ -539,4 +539,17 @@ TEST_F(Connection, AnErrorWhileOpeningIsRecordedNotShown)
     EXPECT_EQ(form->ProductID(), 3);
 }
 
+TEST_F(Connection, AFaultOfTheProgramIsNotTakenForAFailedCall)
+{
+    // Only automation and Variant errors are the window's to record; anything else goes on to
+    // the guard at the module's boundary.
+    auto fake = FakeHost({});
+    fake->AddMethod(
+        "VersionType", [](std::span<Variant>) -> Variant { throw std::logic_error("a fault"); });
+    host = Variant(std::static_pointer_cast<Dispatch>(fake));
+    Create();
+    EXPECT_THROW(form->OpenWithContext(Context()), std::logic_error);
+    EXPECT_EQ(form->MessageCodeLog(), "");
+}
+
 } // namespace
