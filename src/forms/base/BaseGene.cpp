@@ -5,6 +5,7 @@
 #include "forms/base/HostCalls.h"
 #include "forms/base/ObjBrkr.h"
 #include "forms/base/RequestBuilder.h"
+#include "controls/GSpdBtn.h"
 #include "forms/base/SConnect.h"
 #include "lib/DateTexts.h"
 #include "lib/LibRTTI.h"
@@ -135,6 +136,23 @@ void TfrmBaseGene::Loaded()
         if (Components(i)->InheritsFrom("TF2Button"))
             SetOrdPropOf(Components(i), "Flat", 1);
     session_.Converter = ZrConverter;
+    LoadSchemeToolPictures();
+}
+
+void TfrmBaseGene::LoadSchemeToolPictures()
+{
+    // The scheme pane's tool buttons show the picture library's save, open, delete and list-view
+    // pictures above their captions, in the order of the buttons' image indexes.
+    if (!ImageList1 || ImageList1->Count() > 0)
+        return;
+    for (int picture : { 2, 3, 47, 5 }) {
+        TBitmap bitmap;
+        if (!LoadLibraryBitmap(picture, bitmap) || bitmap.Height() <= 0) {
+            ImageList1->Clear(); // a missing picture would shift the rest: captions only then
+            return;
+        }
+        ImageList1->AddMasked(bitmap, bitmap.Pixel(0, bitmap.Height() - 1));
+    }
 }
 
 void TfrmBaseGene::FormCreate(TObject* sender)

@@ -248,6 +248,7 @@ public:
     void btnCancelClick(TObject* sender);
     // The scheme list's pop-up menu offers opening and deleting only with a scheme chosen.
     void muOperationPopup(TObject* sender);
+    void LoadSchemeToolPictures();
     // The date-field and required-field hooks that take over fields' handlers.
     void DateFieldEnter(TObject* sender);
     void DateFieldExit(TObject* sender);
