@@ -1,4 +1,5 @@
 #include "lib/WebService.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -97,10 +98,12 @@ TEST(WebService, PauseHookRunsForTraceArgument)
     std::string filter = "--gtest_filter=WebService.DISABLED_PauseHookChild";
     std::string disabled = "--gtest_also_run_disabled_tests";
     char* argv[] = { self.data(), filter.data(), disabled.data(), const_cast<char*>("T"), nullptr };
-    setenv("KV_WEBSERVICE_PAUSE_CHILD", "1", 1);
     pid_t pid;
-    int rc = posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ);
-    unsetenv("KV_WEBSERVICE_PAUSE_CHILD");
+    int rc = 0;
+    {
+        test::TScopedEnv child("KV_WEBSERVICE_PAUSE_CHILD", "1");
+        rc = posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ);
+    }
     ASSERT_EQ(rc, 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
