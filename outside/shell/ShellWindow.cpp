@@ -97,9 +97,9 @@ void ShellWindow::closeEvent(QCloseEvent* event)
 void ShellWindow::Log(const QString& line)
 {
     const QString stamped
-        = QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                             ClockNow().time_since_epoch())
-                                             .count())
+        = QDateTime::fromMSecsSinceEpoch(
+              std::chrono::duration_cast<std::chrono::milliseconds>(ClockNow().time_since_epoch())
+                  .count())
               .toString("hh:mm:ss.zzz ")
         + line;
     log_->appendPlainText(stamped);

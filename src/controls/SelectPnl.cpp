@@ -96,8 +96,9 @@ namespace {
         p.Name = "SaveValue";
         p.Use = TValueUse::Always;
         p.Refusal = kParseSaveValueError;
-        p.FromDateRule = [](TObject* control, const std::function<std::string()>& ruleText)
-            -> std::optional<std::string> {
+        p.FromDateRule
+            = [](TObject* control,
+                  const std::function<std::string()>& ruleText) -> std::optional<std::string> {
             auto* panel = static_cast<TSelectPanel*>(control);
             if (panel->Style() != TSelectStyle::sp_Range)
                 return std::nullopt;
@@ -855,8 +856,9 @@ void TSelectPanel::SizeColumns(const std::vector<std::string>* added)
         columnBytes_.assign(static_cast<size_t>(columns->Count()), 0);
         for (int c = 0; c < columns->Count(); ++c)
             for (int r = 0; r < items->Count(); ++r)
-                columnBytes_[static_cast<size_t>(c)] = std::max(
-                    columnBytes_[static_cast<size_t>(c)], CodePageByteLength(Cell(items->Item(r), c)));
+                columnBytes_[static_cast<size_t>(c)]
+                    = std::max(columnBytes_[static_cast<size_t>(c)],
+                        CodePageByteLength(Cell(items->Item(r), c)));
     } else {
         columnBytes_.resize(static_cast<size_t>(columns->Count()), 0);
         for (size_t c = 0; c < added->size() && c < columnBytes_.size(); ++c)

@@ -40,7 +40,6 @@ namespace {
         return r < 0 ? -1 : (r > 0 ? 1 : 0);
     }
 
-
     bool ParseInt(std::string_view text, int64_t& out)
     {
         if (text.empty())
@@ -188,7 +187,10 @@ int ReadPanelDate(
 
 // --- leaving ---------------------------------------------------------------------------------
 
-bool MaskKeepsBlanks(const std::string& editMask) { return !editMask.empty() && editMask[0] == '!'; }
+bool MaskKeepsBlanks(const std::string& editMask)
+{
+    return !editMask.empty() && editMask[0] == '!';
+}
 
 TRangeTexts OrderRangeTexts(TRangeTexts range, const TRangeRules& rules)
 {

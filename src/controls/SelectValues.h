@@ -75,6 +75,7 @@ struct TSavedPanelValue {
 bool DecodeSaveValue(const std::string& text, TSavedPanelValue& saved);
 // An sp_Range text with its two dates (yyyymmdd) rewritten by `showDate`; false for any other
 // text, which holds no dates.
-bool ShowSavedRangeDates(std::string& text, const std::function<std::string(const std::string&)>& showDate);
+bool ShowSavedRangeDates(
+    std::string& text, const std::function<std::string(const std::string&)>& showDate);
 
 } // namespace zrv

@@ -32,8 +32,8 @@ TClockSource RunningClockFrom(TClockTime start);
 // A clock that always reads `at`.
 TClockSource FixedClock(TClockTime at);
 // The instant of a local calendar time (TZ).
-TClockTime LocalClockTime(int year, int month, int day, int hour = 0, int minute = 0,
-    int second = 0);
+TClockTime LocalClockTime(
+    int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
 // Sets a clock for the life of the object and puts the previous one back.
 class TScopedClock {

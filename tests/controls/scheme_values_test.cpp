@@ -219,8 +219,7 @@ TEST(SchemeValueText, ClassesKeepTheirValueInTheirRegisteredProperty)
     RegisterValueProperty(TRatioBox::StaticClassInfo(), ratio);
     EXPECT_EQ(FindValueProperty(TProbe::StaticClassInfo()), nullptr) << "not the base class's";
     ASSERT_NE(FindValueProperty(TZrComboBox::StaticClassInfo()), nullptr);
-    EXPECT_EQ(FindValueProperty(TZrComboBox::StaticClassInfo())->Name, "ItemIndex")
-        << "inherited";
+    EXPECT_EQ(FindValueProperty(TZrComboBox::StaticClassInfo())->Name, "ItemIndex") << "inherited";
 
     SchemeForm s;
     s.Fill();
@@ -247,8 +246,8 @@ TEST(SchemeValueText, ClassesKeepTheirValueInTheirRegisteredProperty)
     EXPECT_EQ(s.ed07->Font()->Name(), "Tahoma") << "entries name property paths";
     EXPECT_EQ(quiet.log,
         (std::vector<std::string> { "before probe", "after probe", "before box", "after box",
-            "before box", "after box", "before cbo16", "after cbo16", "before sp03",
-            "before ed07", "after ed07" }));
+            "before box", "after box", "before cbo16", "after cbo16", "before sp03", "before ed07",
+            "after ed07" }));
 }
 
 struct ReadCase {

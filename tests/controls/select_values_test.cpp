@@ -78,8 +78,7 @@ TEST(PanelValues, DateRangeValueIsCompactAndOrdered)
     const Case cases[] = {
         { "2000/06/30", "2000/06/01", "20000601", "20000630" },
         { "2000/06/01", "2000/06/30", "20000601", "20000630" },
-        { "", "2000/06/01", "", "20000601" },
-        { "abc", "2000/06/01", "20000601", "abc" },
+        { "", "2000/06/01", "", "20000601" }, { "abc", "2000/06/01", "20000601", "abc" },
         { "b", "A", "A", "b" }, // without regard to case
     };
     for (const Case& c : cases)
@@ -139,8 +138,8 @@ TEST(PanelValues, SavedTextsDecode)
         { "list", "sp_Discrete" + F + "A" + C + "x" + R + R, true, K::List, false, true, "", "",
             { { "A", "x" } } },
         { "an unreadable list", "sp_Discrete" + F + "A", false, K::List, false, true, "", "", {} },
-        { "choice of range", "sp_UserChoice" + F + "True" + F + "1" + F + "9", true, K::Range,
-            true, true, "1", "9", {} },
+        { "choice of range", "sp_UserChoice" + F + "True" + F + "1" + F + "9", true, K::Range, true,
+            true, "1", "9", {} },
         { "choice of list", "sp_UserChoice" + F + " False " + F + "X" + R, true, K::List, true,
             false, "", "", { { "X" } } },
         { "no choice", "sp_UserChoice" + F + "Yes" + F + "1", false, K::Unknown, false, true, "",

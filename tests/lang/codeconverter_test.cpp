@@ -2,7 +2,6 @@
 #include "lang/Translator.h"
 
 #include "platform/CodePage.h"
-#include "support/ScopedEnvironment.h"
 #include "platform/components/Application.h"
 #include "platform/components/ComboBox.h"
 #include "platform/components/Dialogs.h"
@@ -11,6 +10,7 @@
 #include "platform/components/Label.h"
 #include "platform/components/ListView.h"
 #include "platform/components/Menus.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,12 @@
 #include "lib/WebService.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -82,6 +84,9 @@ TEST(WebService, DISABLED_PauseHookChild)
     // The exit code tells the parent that the checks ran and passed.
     bool passed = messages.size() == 1
         && messages[0] == "跟踪测试中断!可在此时设置Dll之Modules。点\"OK\"继续。";
+    // Leaving without the program's clean-up: its folder goes first.
+    std::error_code ec;
+    std::filesystem::remove_all(test::TestRootFolder(), ec);
     std::_Exit(passed ? 42 : 1);
 }
 

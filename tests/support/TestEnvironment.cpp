@@ -26,9 +26,8 @@ namespace {
             // A folder of the program's own: the system's temporary folder as it was, not
             // whatever a test sets TMPDIR to later.
             const char* tmp = std::getenv("TMPDIR");
-            std::string pattern
-                = std::string(tmp && *tmp ? tmp : "/tmp") + "/kvtest-" + std::to_string(getpid())
-                + "-XXXXXX";
+            std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kvtest-"
+                + std::to_string(getpid()) + "-XXXXXX";
             if (char* made = mkdtemp(pattern.data()))
                 root = made;
             else

@@ -230,8 +230,7 @@ TEST(DemoDatabaseBuild, IsBuiltFromTheSeedAndRebuiltWhenTheSeedIsNewer)
     {
         test::TScopedEnv seedFile("ZRV_DEMO_SEED", seed);
         EXPECT_EQ(DemoDatabase::SeedVersion(DemoDatabase::SeedText()), 7);
-        EXPECT_EQ(
-            DemoDatabase(":memory:").Query("SELECT COUNT(*) FROM HOSTSET")[0][0].ToInt(), 0);
+        EXPECT_EQ(DemoDatabase(":memory:").Query("SELECT COUNT(*) FROM HOSTSET")[0][0].ToInt(), 0);
     }
     EXPECT_THROW(DemoDatabase("/proc/no/such/place/demo.db"), DemoDatabaseError);
     std::filesystem::remove_all(folder);
