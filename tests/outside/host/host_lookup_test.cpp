@@ -1,6 +1,7 @@
 #include "DatePickDialog.h"
 #include "HostTestSupport.h"
 #include "LookupDialog.h"
+#include "platform/Clock.h"
 
 #include <QCalendarWidget>
 #include <QItemSelectionModel>
@@ -202,6 +203,7 @@ TEST(LookupDialogs, TheDatePickerShowsTheLocalEraWhenAsked)
 
     DatePickDialog era(QDate(2024, 5, 6), true);
     EXPECT_EQ(era.ChosenText(), "民国 113 年 05 月 06 日");
+    TScopedClock clock(FixedClock(LocalClockTime(2023, 7, 8, 23, 59, 59)));
     DatePickDialog invalid(QDate(), false);
-    EXPECT_EQ(invalid.Chosen(), QDate::currentDate());
+    EXPECT_EQ(invalid.Chosen(), QDate(2023, 7, 8)) << "today by the program's clock";
 }
