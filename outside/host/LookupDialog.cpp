@@ -1,5 +1,7 @@
 #include "LookupDialog.h"
 
+#include "LookupSearch.h"
+
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,6 +20,7 @@ LookupDialog::LookupDialog(const LookupQuestion& question, QWidget* parent)
     , table_(new QTableWidget(this))
     , filter_(new QLineEdit(this))
     , count_(new QLabel(this))
+    , rows_(question.rows)
 {
     setWindowTitle(
         QString::fromStdString(question.title.empty() ? question.table : question.title));
@@ -78,14 +81,12 @@ LookupDialog::LookupDialog(const LookupQuestion& question, QWidget* parent)
 
 void LookupDialog::SetFilter(const QString& text)
 {
-    const QString wanted = text.trimmed();
+    const LookupSearch search(text.toStdString());
     int shown = 0;
     int first = -1;
     for (int r = 0; r < table_->rowCount(); ++r) {
-        bool match = wanted.isEmpty();
-        for (int c = 0; !match && c < table_->columnCount(); ++c)
-            if (const auto* item = table_->item(r, c))
-                match = item->text().contains(wanted, Qt::CaseInsensitive);
+        const bool match = static_cast<size_t>(r) >= rows_.size()
+            || search.Matches(rows_[static_cast<size_t>(r)]);
         table_->setRowHidden(r, !match);
         if (match) {
             ++shown;

@@ -1,9 +1,15 @@
 #include "forms/base/BaseGene.h"
 
 #include "config/OrvaneINI.h"
+#include "controls/DBLabel.h"
+#include "controls/ExtPage.h"
+#include "controls/SelectPnl.h"
 #include "forms/base/BaseGeneU.h"
+#include "forms/base/FieldChecks.h"
 #include "forms/base/HostCalls.h"
+#include "forms/base/LookupService.h"
 #include "forms/base/ObjBrkr.h"
+#include "forms/base/PageEndRule.h"
 #include "forms/base/SConnect.h"
 #include "lib/DateTexts.h"
 #include "lib/LibRTTI.h"
@@ -169,6 +175,9 @@ void TfrmBaseGene::FormDestroy(TObject*)
 {
     PageEndControls.clear();
     SettingsCache.clear();
+    DesignColours.Clear();
+    DateHandlers.Clear();
+    RequiredHandlers.Clear();
     ReleaseServices();
     if (MainMidas && !LocalServer)
         MainMidas->SetConnected(false);
@@ -252,9 +261,42 @@ void TfrmBaseGene::SetModuleID(const std::string& id)
 
 void TfrmBaseGene::SetDateFields(const std::string& list)
 {
-    // The date checks on entering and leaving these fields come with the remembered values;
-    // until then the list is only kept.
-    DateFields = Trim(list);
+    std::string fields = Trim(list);
+    if (fields == DateFields)
+        return;
+    if (!DateFields.empty()) {
+        for (const std::string& name : NameList(DateFields))
+            for (const char* event : { "OnEnter", "OnExit" })
+                DateHandlers.GiveBack(FindComponent(name), event);
+        // The print date of the base stays a date field when a descendant adds its own.
+        if (!ListHasName(fields, "edPrintDate"))
+            fields += "," + DateFields;
+    }
+    const std::vector<std::string> names = NameList(fields);
+    DateFields.clear();
+    for (const std::string& name : names)
+        DateFields += (DateFields.empty() ? "" : ",") + name;
+    const TDateFormat format = DateFormat();
+    for (const std::string& name : names) {
+        TComponent* c = FindComponent(name);
+        if (!c)
+            continue;
+        DateHandlers.TakeOver(c, "OnEnter", OnDateFieldEnter.Method(), OwnHooks());
+        DateHandlers.TakeOver(c, "OnExit", OnDateFieldExit.Method(), OwnHooks());
+        MakeDatePanel(dynamic_cast<TSelectPanel*>(c), format);
+    }
+}
+
+std::vector<TMethod> TfrmBaseGene::OwnHooks() const
+{
+    return { OnDateFieldEnter.Method(), OnDateFieldExit.Method(), OnRequiredExit.Method() };
+}
+
+void TfrmBaseGene::RecordDesignColours(TWinControl* container) { DesignColours.Record(container); }
+
+void TfrmBaseGene::RestoreDesignColours(TWinControl* container)
+{
+    DesignColours.Restore(container);
 }
 
 Variant TfrmBaseGene::InfoArray() const
@@ -276,6 +318,7 @@ bool TfrmBaseGene::OpenWithContext(const Variant& context)
         PageEndControls.clear();
         ReleaseServices();
         ConditionBase = 1;
+        DesignColours.Clear();
         ShowMessageCode("");
         unshownLog_.clear();
         if (edPrintDate)
@@ -327,7 +370,7 @@ bool TfrmBaseGene::OpenWithContext(const Variant& context)
 
 void TfrmBaseGene::InitHostServices()
 {
-    // The design colours are remembered here once the remembered values are in place.
+    RecordDesignColours(this);
     CreateHostServices();
     VersionType = HostCalls::VersionType(HostObject);
     try {
@@ -407,15 +450,13 @@ void TfrmBaseGene::RunExitCheck(TWinControl* control)
     if (!control)
         return;
     TWinControl* target = control;
-    for (TWinControl* p = control->Parent(); p; p = p->Parent())
-        if (p->InheritsFrom("TSelectPanel")) {
-            target = p;
-            break;
-        }
+    if (TSelectPanel* panel = PanelOf(control))
+        target = panel;
+    // The handler sees the control it belongs to, so the date hook knows a listed panel.
     TMethod handler = GetEventPropOf(target, "OnExit");
     TNotifyEvent exit;
     if (handler.Assigned() && exit.Assign(handler))
-        exit(control);
+        exit(target);
 }
 
 void TfrmBaseGene::tsOption2Show(TObject*)
@@ -446,9 +487,8 @@ void TfrmBaseGene::ArrangeControls()
     }
     if (edPrintDate)
         edPrintDate->SetBounds(60, 8, 85, edPrintDate->Height());
-    if (btnPrintDate && edPrintDate)
-        btnPrintDate->SetBounds(edPrintDate->Left() + edPrintDate->Width(), edPrintDate->Top(),
-            btnPrintDate->Width(), edPrintDate->Height());
+    if (btnPrintDate)
+        btnPrintDate->AlignToControl();
 }
 
 void TfrmBaseGene::FormKeyDown(TObject*, uint16_t& key, TShiftState shift)
@@ -488,23 +528,7 @@ void TfrmBaseGene::FormKeyDown(TObject*, uint16_t& key, TShiftState shift)
 
 bool TfrmBaseGene::IsPageEndControl(TWinControl* control) const
 {
-    auto listed = [this](const TControl* c) {
-        return std::find(PageEndControls.begin(), PageEndControls.end(), c)
-            != PageEndControls.end();
-    };
-    if (!control)
-        return false;
-    if (listed(control))
-        return true;
-    TWinControl* parent = control->Parent();
-    if (!parent || !listed(parent))
-        return false;
-    // The end edit and the list of a listed selection panel count; its begin edit does not,
-    // so Enter there moves on to the end edit.
-    if (parent->InheritsFrom("TSelectPanel"))
-        return SameName(control->Name(), "edFinal") || SameName(control->Name(), "ListBox");
-    // A button of a listed radio group.
-    return control->InheritsFrom("TRadioButton");
+    return zrv::IsPageEndControl(control, PageEndControls);
 }
 
 void TfrmBaseGene::FormKeyPress(TObject*, TKeyChar& key)
@@ -560,18 +584,62 @@ void TfrmBaseGene::F2Pressed(uint16_t, TWinControl* control)
 {
     if (control && control->CanFocus())
         control->SetFocus();
-    // F2 on the print date opens the date quick-pick once lookups are in place.
+    if (control && control == edPrintDate)
+        edPrintDate->SetText(DateQuickPick(edPrintDate->Text()));
 }
 
 void TfrmBaseGene::btnOkClick(TObject*) { }
 
 void TfrmBaseGene::btnCancelClick(TObject*) { Close(); }
 
-// The checks these hooks run before they hand over to the replaced handlers come with the
-// remembered values; until then nothing is hooked and they only reset the check state.
-void TfrmBaseGene::DateFieldEnter(TObject*) { CheckFailed = false; }
-void TfrmBaseGene::DateFieldExit(TObject*) { CheckFailed = false; }
-void TfrmBaseGene::RequiredExit(TObject*) { CheckFailed = false; }
+void TfrmBaseGene::DateFieldEnter(TObject* sender) { RunDateHook(sender, true); }
+
+void TfrmBaseGene::DateFieldExit(TObject* sender)
+{
+    // Leaving a field towards Cancel checks nothing.
+    if (btnCancel && ActiveControl() == btnCancel)
+        return;
+    RunDateHook(sender, false);
+}
+
+void TfrmBaseGene::RunDateHook(TObject* sender, bool entering)
+{
+    CheckFailed = false;
+    auto* control = dynamic_cast<TWinControl*>(sender);
+    if (control && ListHasName(DateFields, control->Name())) {
+        CheckFailed = !CheckDate(control, entering);
+        if (CheckFailed && !entering)
+            ShowMessageCode("E;000005");
+    }
+    if (!CheckFailed)
+        DateHandlers.CallKept(control, entering ? "OnEnter" : "OnExit", sender);
+}
+
+void TfrmBaseGene::RequiredExit(TObject* sender)
+{
+    CheckFailed = false;
+    TComponent* period = FindComponent("btnPeriod");
+    auto* button = dynamic_cast<TComponent*>(sender);
+    const bool periodDown = period && GetOrdPropOf(period, "Down") != 0;
+    if (button && (button == btnOk || (period && periodDown)))
+        CheckFailed = CheckRequired(RequiredFields);
+    for (const char* name : { "btnQuery", "btnDesign", "btnWebDesign" })
+        if (button && button == FindComponent(name))
+            CheckFailed = CheckRequired(RequiredFields);
+    if (!CheckFailed) {
+        RequiredHandlers.CallKept(button, "OnClick", sender);
+        return;
+    }
+    // A schedule switched on by this very click is switched off again while required fields
+    // elsewhere are empty; any other button leaves the schedule as the user set it.
+    if (period && button == period && pgOption && pgOption->PageCount() > 0) {
+        TTabSheet* last = pgOption->Pages(pgOption->PageCount() - 1);
+        if (pgOption->ActivePage() != last) {
+            SetOrdPropOf(period, "Down", 0);
+            last->SetTabVisible(false);
+        }
+    }
+}
 
 void TfrmBaseGene::FormResize(TObject*) { RepaintHostWindow(); }
 
@@ -801,12 +869,22 @@ bool TfrmBaseGene::FillConditionValues(Variant& values, int count)
 // ---------------------------------------------------------------------------------------------
 // Operations whose work belongs to the lookups, schemes and the report run
 
-void TfrmBaseGene::PickPhrase(TWinControl*) { }
-
 void TfrmBaseGene::SetRequiredFields(const std::string& list)
 {
-    // Highlighting and checking the listed fields comes with the remembered values.
-    RequiredFields = list;
+    static const char* const kButtons[]
+        = { "btnOk", "btnQuery", "btnDesign", "btnPeriod", "btnWebDesign" };
+    const std::string fields = Trim(list);
+    if (!RequiredFields.empty()) {
+        RestoreDesignColours(this);
+        for (const char* name : kButtons)
+            RequiredHandlers.GiveBack(FindComponent(name), "OnClick");
+    }
+    RequiredFields = fields;
+    if (!HighlightRequired(this, RequiredFields))
+        return;
+    for (const char* name : kButtons)
+        RequiredHandlers.TakeOver(
+            FindComponent(name), "OnClick", OnRequiredExit.Method(), OwnHooks());
 }
 
 bool TfrmBaseGene::RunWithServerLibrary(const std::string&, const std::string&, const std::string&,
@@ -820,11 +898,157 @@ bool TfrmBaseGene::RunWithServerLibrary(const std::string&, const std::string&, 
 void TfrmBaseGene::Reserved1() { }
 void TfrmBaseGene::Reserved2() { }
 
-void TfrmBaseGene::LookupWindow(const std::string&, const std::string&, const Variant&,
-    const std::string&, bool, Variant& result)
+void TfrmBaseGene::LookupWindow(const std::string& table, const std::string& kind,
+    const Variant& conditions, const std::string& extra, bool multiple, Variant& result)
 {
-    // The lookup request to the host's lookup window comes with the lookups.
     result = Variant();
+    try {
+        const TLookupService lookups(LookupObject, LookupIdentity());
+        if (!lookups.Available())
+            return;
+        Variant cond = ZrConverter ? ZrConverter->ToDatabase(conditions) : conditions;
+        Variant text = ZrConverter ? ZrConverter->ToDatabase(Variant(extra)) : Variant(extra);
+        result = lookups.Lookup(table, kind, cond, multiple, text);
+        if (Converted && ZrConverter)
+            result = ZrConverter->FromDatabase(result);
+    } catch (const AutomationError& e) {
+        // A lookup window that fails has chosen nothing.
+        RecordError(e.what());
+        result = Variant();
+    } catch (const VariantError& e) {
+        RecordError(e.what());
+        result = Variant();
+    }
+}
+
+void TfrmBaseGene::PickPhrase(TWinControl* control)
+{
+    try {
+        std::string phrase = TLookupService(LookupObject, LookupIdentity()).PickPhrase();
+        if (phrase.empty() || !control)
+            return;
+        if (Converted && ZrConverter)
+            phrase = ZrConverter->FromDatabase(Variant(phrase)).ToString();
+        SetStrPropOf(control, "Text", phrase);
+    } catch (const AutomationError& e) {
+        RecordError(e.what());
+    } catch (const VariantError& e) {
+        RecordError(e.what());
+    }
+}
+
+TLookupIdentity TfrmBaseGene::LookupIdentity() const
+{
+    TLookupIdentity id;
+    id.CompanyID = CompanyID;
+    id.DbName = DbName;
+    id.UserID = UserID;
+    // The native window once it is on screen: the lookup window stays in front of it.
+    id.Window = Handle() ? static_cast<int64_t>(Handle()->internalWinId()) : 0;
+    id.ProductID = ProductID;
+    id.BaseLimited = BaseLimited;
+    id.RightFlag8 = RightFlag8;
+    id.RightFlag7 = RightFlag7;
+    id.HostObject = HostObject;
+    return id;
+}
+
+void TfrmBaseGene::PanelLookup(TWinControl* control, const std::string& table,
+    const std::string& kind, bool allColumns, const std::string& extra, const Variant& conditions)
+{
+    TSelectPanel* panel = PanelOf(control);
+    if (!panel || panel == control) {
+        ShowDialogBox(LookupText(kClass, "sBBM", true,
+                          "同学, 你吗帮帮忙, 这个 Procedure 是专门给TSelectPanel元件用的!"),
+            TMsgDlgType::mtError, mbOKOnly);
+        return;
+    }
+    const bool list = control == panel->ListBox();
+    Variant answer;
+    LookupWindow(table, kind, conditions, extra, list, answer);
+    TLookupService::ApplyToPanel(panel, control, answer, allColumns);
+}
+
+std::string TfrmBaseGene::DateQuickPick(const std::string& text)
+{
+    try {
+        const TLookupService lookups(LookupObject, LookupIdentity());
+        if (!lookups.Available())
+            return {};
+        const TDateFormat format = DateFormat();
+        const std::string answer
+            = lookups.PickDay(QuickPickStart(text, format, DateToCompact(NowAsDate())),
+                format.kind == 4 || format.kind == 5);
+        return TLookupService::QuickPickResult(answer, text, format);
+    } catch (const AutomationError& e) {
+        RecordError(e.what());
+    } catch (const VariantError& e) {
+        RecordError(e.what());
+    }
+    return text;
+}
+
+bool TfrmBaseGene::CheckCode(const std::string& table, const std::string& kind, const Variant& keys,
+    const std::string& type, int index, Variant& value)
+{
+    if (btnCancel && ActiveControl() == btnCancel)
+        return true;
+    value = Variant();
+    if (keys.IsEmpty() || keys.IsNull())
+        return true;
+    Variant answer;
+    if (!AskValidator(table, kind, index == -2, answer, keys)) {
+        const std::string what = GetMessageText("I", "000008");
+        if (type == "E")
+            ShowMessageCode("E;000001;" + what);
+        else if (type == "W")
+            ShowMessageCode("W;000004;" + what);
+        return false;
+    }
+    const bool inside = answer.IsArray() && answer.DimCount() == 1 && index >= answer.LowBound(1)
+        && index <= answer.HighBound(1);
+    value = inside ? answer[index] : answer;
+    return true;
+}
+
+bool TfrmBaseGene::CheckDate(TWinControl* control, bool entering)
+{
+    switch (CheckDateControl(control, entering, DateFormat())) {
+    case TDateCheckResult::Valid:
+        return true;
+    case TDateCheckResult::Invalid:
+        return false;
+    case TDateCheckResult::WrongControl:
+        break;
+    }
+    ShowDialogBox(LookupText(kClass, "sDatePramError", true,
+                      "判断日期的函数第一个参数错误, 只能传下列三种物件:")
+            + "\rTSelectPanel, TMaskedit, TEdit",
+        TMsgDlgType::mtCustom, mbOKOnly);
+    return false;
+}
+
+TDateFormat TfrmBaseGene::DateFormat() { return { DateFormatKind(), DateSeparator() }; }
+
+std::string TfrmBaseGene::ToCompactDate(const std::string& text)
+{
+    return zrv::ToCompactDate(text, DateFormat());
+}
+
+std::string TfrmBaseGene::DateEditMask() { return zrv::DateEditMask(DateFormat()); }
+
+std::string TfrmBaseGene::BlankDateText() { return zrv::BlankDateText(DateFormat()); }
+
+bool TfrmBaseGene::IsBlank(TComponent* component) { return zrv::IsBlank(component); }
+
+bool TfrmBaseGene::CheckRequired(const std::string& list)
+{
+    TComponent* empty = FirstEmptyRequired(this, list);
+    if (!empty)
+        return false;
+    ShowMessageCode("E;000037");
+    RevealField(empty);
+    return true;
 }
 
 void TfrmBaseGene::ChooseServerName(TSocketConnection*) { }

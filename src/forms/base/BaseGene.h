@@ -7,7 +7,13 @@
 // window shares, focuses the first control of a page, reports problems through message codes,
 // and gives its descendants a fixed set of virtual operations to extend.
 
+#include "controls/DBLabel.h"
+#include "controls/ExtPage.h"
 #include "controls/F2Button.h"
+#include "forms/base/DesignColours.h"
+#include "forms/base/HandlerStore.h"
+#include "forms/base/LookupService.h"
+#include "forms/base/ValueChecks.h"
 #include "forms/root/ZRForm.h"
 #include "module/DLLBaseCtrller.h"
 #include "platform/Variant.h"
@@ -46,11 +52,11 @@ public:
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
     // ----- Components of the design -----
-    TPageControl* pgOption = nullptr;
+    TExtPageControl* pgOption = nullptr;
     TTabSheet* tsOption1 = nullptr; // the descendants' condition page
     TTabSheet* tsOption2 = nullptr; // the system page
-    TLabel* lblToday = nullptr;
-    TSpeedButton* btnPrintDate = nullptr;
+    TDBLabel* lblToday = nullptr;
+    TF2Button* btnPrintDate = nullptr;
     TMaskEdit* edPrintDate = nullptr;
     TPanel* Panel1 = nullptr;
     TButton* btnOk = nullptr;
@@ -123,6 +129,11 @@ public:
     bool QuietMessages = false; // only error dialogs are shown
     bool CheckFailed = false; // the last field check failed
 
+    // Remembered values: the colours as designed and the handlers the hooks took over.
+    TDesignColours DesignColours;
+    THandlerStore DateHandlers; // OnEnter and OnExit of the date fields
+    THandlerStore RequiredHandlers; // OnClick of the buttons that start work
+
     // ----- Operations -----
     // Called by the controller right after creation. A file that is not a library makes the
     // window start on its own with the built-in test context.
@@ -142,8 +153,11 @@ public:
     void ShowHelp();
     // Ctrl+Alt+V: the module file's path, size, modification time and version.
     void ShowModuleProperties();
-    // Clears CheckFailed and runs the control's current exit handler as the page change would.
+    // Clears CheckFailed and runs the current exit handler of the control (of the selection
+    // panel it sits in) as the page change would.
     void RunExitCheck(TWinControl* control);
+    void RecordDesignColours(TWinControl* container);
+    void RestoreDesignColours(TWinControl* container);
     // Focuses the first enabled control of the active page, in tab order.
     void FocusFirstControl();
     // The information the controller hands the shell: [user, company, module, title].
@@ -161,6 +175,20 @@ public:
         Variant& result, const Variant& conditions);
     Variant CallCounter(const std::string& command, Variant& parameters);
     std::string ReadProgramTitle();
+
+    // Lookups and value checks.
+    void PanelLookup(TWinControl* control, const std::string& table, const std::string& kind,
+        bool allColumns, const std::string& extra, const Variant& conditions);
+    std::string DateQuickPick(const std::string& text);
+    bool CheckCode(const std::string& table, const std::string& kind, const Variant& keys,
+        const std::string& type, int index, Variant& value);
+    bool CheckDate(TWinControl* control, bool entering);
+    std::string ToCompactDate(const std::string& text);
+    std::string DateEditMask();
+    std::string BlankDateText();
+    bool CheckRequired(const std::string& list);
+    bool IsBlank(TComponent* component);
+    TDateFormat DateFormat();
 
     // Messages.
     void ShowMessageCode(const std::string& code);
@@ -242,6 +270,9 @@ private:
     void ReleaseServices();
     bool ControlListAccepted(const Variant& payload);
     bool IsPageEndControl(TWinControl* control) const;
+    void RunDateHook(TObject* sender, bool entering);
+    std::vector<TMethod> OwnHooks() const;
+    TLookupIdentity LookupIdentity() const;
     std::string unshownLog_; // codes recorded without a dialog since the log was cleared
 };
 
