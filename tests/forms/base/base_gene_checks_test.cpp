@@ -14,6 +14,12 @@
 #include "platform/SystemInfo.h"
 #include "platform/components/ListView.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
 using namespace zrv;
 using namespace zrv::test;
 
@@ -576,6 +582,31 @@ TEST_F(Required, AFailedCheckUndoesTheScheduleOnlyWhenTheScheduleButtonWasPresse
     checks->btnPeriod->SetDown(true);
     checks->btnPeriod->Click();
     EXPECT_EQ(checks->log, (Strings { "btnPeriod" }));
+}
+
+TEST_F(Required, TheHighlightIsLightYellowOnScreen)
+{
+    // Drawn and saved for people to look at: <build>/screenshots/required_fields.png.
+    checks->SetRequiredFields("sp01;;1,edCode");
+    checks->meDate->SetFocus();
+    ProcessAll();
+    const QImage shot = checks->Handle()->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.mkpath("../screenshots");
+    EXPECT_TRUE(shot.save(dir.absoluteFilePath("../screenshots/required_fields.png")));
+
+    // A point inside each edit, right of any text.
+    auto colourIn = [this, &shot](TWinControl* c) {
+        const QPoint p
+            = c->Handle()->mapTo(checks->Handle(), QPoint(c->Width() - 8, c->Height() / 2));
+        return shot.pixelColor(p * shot.devicePixelRatio());
+    };
+    const QColor yellow(255, 255, 175);
+    EXPECT_EQ(colourIn(checks->edCode), yellow);
+    EXPECT_EQ(colourIn(checks->sp01->edBegin()), yellow);
+    EXPECT_NE(colourIn(checks->sp01->edFinal()), yellow);
+    EXPECT_NE(colourIn(checks->edDate), yellow);
 }
 
 // ---------------------------------------------------------------------------------------------
