@@ -502,7 +502,10 @@ void TfrmBaseGene::FormKeyDown(TObject*, uint16_t& key, TShiftState shift)
         ShowHelp();
         break;
     case VK_F2:
+        // The window answers F2; the key goes no further (a lookup window that was open
+        // meanwhile may have moved the focus, and the key must not reach another control).
         F2Pressed(VK_F2, ActiveControl());
+        key = 0;
         break;
     case 'V':
         if (mods == (ssCtrl | ssAlt))
@@ -604,13 +607,22 @@ void TfrmBaseGene::DateFieldExit(TObject* sender)
 
 void TfrmBaseGene::RunDateHook(TObject* sender, bool entering)
 {
+    // The focus moves while a failed check puts it back and reports: the hooks that fire
+    // meanwhile belong to this check and do not check again.
+    if (dateHookBusy_)
+        return;
+    dateHookBusy_ = true;
     CheckFailed = false;
     auto* control = dynamic_cast<TWinControl*>(sender);
     if (control && ListHasName(DateFields, control->Name())) {
         CheckFailed = !CheckDate(control, entering);
-        if (CheckFailed && !entering)
+        if (CheckFailed && !entering) {
+            // The edit that failed has the focus now and keeps it after the message.
+            FocusAfterError = ActiveControl();
             ShowMessageCode("E;000005");
+        }
     }
+    dateHookBusy_ = false;
     if (!CheckFailed)
         DateHandlers.CallKept(control, entering ? "OnEnter" : "OnExit", sender);
 }

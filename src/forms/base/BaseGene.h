@@ -274,6 +274,7 @@ private:
     std::vector<TMethod> OwnHooks() const;
     TLookupIdentity LookupIdentity() const;
     std::string unshownLog_; // codes recorded without a dialog since the log was cleared
+    bool dateHookBusy_ = false; // a date hook is checking a field
 };
 
 } // namespace zrv

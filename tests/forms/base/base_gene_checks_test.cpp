@@ -70,12 +70,16 @@ TEST_F(PrintDate, TheLeftoversOfTheDesignHaveTheirClasses)
 TEST_F(PrintDate, F2OpensTheCalendarOnTheDateShownAndWritesTheChosenDay)
 {
     EXPECT_EQ(checks->edPrintDate->EditMask(), "9999/99/99;1; ") << "entering gave the mask";
+    int fieldKeys = 0;
+    checks->edPrintDate->OnKeyDown
+        = TKeyEvent([&fieldKeys](TObject*, uint16_t&, TShiftState) { ++fieldKeys; });
     const std::string today = DateToCompact(NowAsDate());
     EXPECT_EQ(F2With("20240510"), "2024/05/10");
     ASSERT_EQ(Answerer().dateStarts.size(), 1u);
     EXPECT_EQ(Answerer().dateStarts[0], today) << "a blank date starts from today";
     EXPECT_FALSE(Answerer().dateEras[0]);
 
+    EXPECT_EQ(fieldKeys, 0) << "F2 is the window's; it reaches no control";
     EXPECT_EQ(F2With(""), "2024/05/10") << "nothing chosen keeps the date";
     EXPECT_EQ(Answerer().dateStarts.back(), "20240510");
 
