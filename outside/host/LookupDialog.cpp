@@ -20,8 +20,10 @@ LookupDialog::LookupDialog(const LookupQuestion& question, QWidget* parent)
     , table_(new QTableWidget(this))
     , filter_(new QLineEdit(this))
     , count_(new QLabel(this))
-    , rows_(question.rows)
 {
+    rows_.reserve(question.rows.size());
+    for (const auto& row : question.rows)
+        rows_.push_back(LookupSearch::Fold(row));
     setWindowTitle(
         QString::fromStdString(question.title.empty() ? question.table : question.title));
     resize(560, 380);
@@ -86,7 +88,7 @@ void LookupDialog::SetFilter(const QString& text)
     int first = -1;
     for (int r = 0; r < table_->rowCount(); ++r) {
         const bool match = static_cast<size_t>(r) >= rows_.size()
-            || search.Matches(rows_[static_cast<size_t>(r)]);
+            || search.MatchesFolded(rows_[static_cast<size_t>(r)]);
         table_->setRowHidden(r, !match);
         if (match) {
             ++shown;

@@ -29,7 +29,7 @@ private:
     QTableWidget* table_;
     QLineEdit* filter_;
     QLabel* count_;
-    std::vector<std::vector<std::string>> rows_;
+    std::vector<std::vector<std::string>> rows_; // the rows' cells folded for the search
 };
 
 } // namespace zrv

@@ -47,6 +47,15 @@ std::string LookupSearch::Fold(std::string_view text)
     return LowerCase(out);
 }
 
+std::vector<std::string> LookupSearch::Fold(const std::vector<std::string>& cells)
+{
+    std::vector<std::string> out;
+    out.reserve(cells.size());
+    for (const std::string& cell : cells)
+        out.push_back(Fold(cell));
+    return out;
+}
+
 LookupSearch::LookupSearch(std::string_view text)
     : folded_(Fold(Trim(text)))
 {
@@ -55,6 +64,16 @@ LookupSearch::LookupSearch(std::string_view text)
 bool LookupSearch::Matches(std::string_view cell) const
 {
     return folded_.empty() || Fold(cell).find(folded_) != std::string::npos;
+}
+
+bool LookupSearch::MatchesFolded(const std::vector<std::string>& foldedCells) const
+{
+    if (folded_.empty())
+        return true;
+    for (const std::string& cell : foldedCells)
+        if (cell.find(folded_) != std::string::npos)
+            return true;
+    return false;
 }
 
 bool LookupSearch::Matches(const std::vector<std::string>& cells) const

@@ -18,8 +18,13 @@ public:
     bool Matches(const std::vector<std::string>& cells) const;
     bool Matches(std::string_view cell) const;
 
+    // Cells folded beforehand (Fold): a window that searches its rows at every key stroke folds
+    // them once.
+    bool MatchesFolded(const std::vector<std::string>& foldedCells) const;
+
     // The text in simplified characters and lower-case letters.
     static std::string Fold(std::string_view text);
+    static std::vector<std::string> Fold(const std::vector<std::string>& cells);
 
 private:
     std::string folded_;
