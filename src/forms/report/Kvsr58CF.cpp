@@ -19,7 +19,7 @@ TfrmKvsr58::TfrmKvsr58(TComponent* owner)
 void TfrmKvsr58::FormCreate(TObject* sender)
 {
     TfrmBaseGene::FormCreate(sender);
-    ModuleVersion = "890619";
+    SetModuleVersion("890619");
 }
 
 void TfrmKvsr58::ChooseServerName(TSocketConnection* connection)
@@ -35,7 +35,7 @@ void TfrmKvsr58::InitFormSettings()
     TfrmBaseGene::InitFormSettings();
     // The report's fields are looked up in the host's lookup window (F2); the options form
     // takes this setting over once it is in place.
-    ServiceFlags = 4;
+    SetServiceFlags(4);
 }
 
 } // namespace zrv

@@ -6,6 +6,7 @@
 #include "BaseGeneTestSupport.h"
 #include "controls/SelectPnl.h"
 #include "controls/ZrRadioGroup.h"
+#include "platform/CodePage.h"
 #include "platform/components/Button.h"
 #include "platform/components/MaskEdit.h"
 #include "platform/components/SpeedButton.h"
@@ -41,6 +42,7 @@ public:
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
     void btnOkClick(TObject*) override { log.push_back("ok"); }
+    using TfrmKvsr58::SetPageEndControls;
 
     TSelectPanel* sp01 = nullptr;
     TSelectPanel* sp02 = nullptr;
@@ -160,6 +162,45 @@ inline const char* kChecksDescription = R"(inherited frmKvsChecks: TfrmKvsChecks
 end
 )";
 
+// The demo host with some of its company settings replaced: the counter's settings answer has
+// the replacements first, so they are the ones a window reads.
+class SettingsOverride : public Dispatch {
+public:
+    using Settings = std::vector<std::pair<std::string, std::string>>;
+    SettingsOverride(DispatchPtr inner, std::shared_ptr<Settings> settings, bool counter)
+        : inner_(std::move(inner))
+        , settings_(std::move(settings))
+        , counter_(counter)
+    {
+    }
+    Variant Invoke(const std::string& member, InvokeKind kind, std::span<Variant> args) override
+    {
+        Variant answer = inner_->Invoke(member, kind, args);
+        if (!counter_ && SameText(member, "Com_Counter"))
+            return Variant(DispatchPtr(
+                std::make_shared<SettingsOverride>(answer.ToDispatch(), settings_, true)));
+        if (!counter_ || !SameText(member, "GetSysInfo") || settings_->empty())
+            return answer;
+        const int n = static_cast<int>(settings_->size());
+        const int old = answer.IsArray() ? answer.Count(2) : 0;
+        Variant info = Variant::Array2(0, 1, 0, n + old - 1);
+        for (int i = 0; i < n; ++i) {
+            info.At(0, i) = Variant((*settings_)[static_cast<size_t>(i)].first);
+            info.At(1, i) = Variant((*settings_)[static_cast<size_t>(i)].second);
+        }
+        for (int i = 0; i < old; ++i) {
+            info.At(0, n + i) = answer.At(answer.LowBound(1), answer.LowBound(2) + i);
+            info.At(1, n + i) = answer.At(answer.LowBound(1) + 1, answer.LowBound(2) + i);
+        }
+        return info;
+    }
+
+private:
+    DispatchPtr inner_;
+    std::shared_ptr<Settings> settings_;
+    bool counter_;
+};
+
 // The probe for the checks, opened with the host object and shown.
 struct ChecksFixture : ProbeFixture {
     void SetUp() override
@@ -171,9 +212,10 @@ struct ChecksFixture : ProbeFixture {
         Installation::Get().answerer->dateStarts.clear();
         checks = CreateForm<TfrmKvsChecks>();
         checks->SetModulePath((Installation::Get().folder / "KVSR58C.so").string());
-        checks->HostObject = host;
+        checks->SetHostObject(Variant(
+            DispatchPtr(std::make_shared<SettingsOverride>(host.ToDispatch(), settings, false))));
         opened = checks->OpenWithContext(Context());
-        ASSERT_TRUE(opened) << checks->MessageTextLog;
+        ASSERT_TRUE(opened) << checks->MessageTextLog();
     }
     void TearDown() override
     {
@@ -190,20 +232,24 @@ struct ChecksFixture : ProbeFixture {
     // The company's date format as the settings give it.
     void UseDateFormat(int kind, const std::string& separator)
     {
-        auto& cache = checks->SettingsCache;
-        cache.insert(cache.begin(), { "Sys001", std::to_string(kind) });
-        cache.insert(cache.begin(), { "Sys002", separator });
+        *settings = { { "Sys001", std::to_string(kind) }, { "Sys002", separator } };
+        checks->HostServices().ClearSettings();
+        checks->HostServices().CreateCounter();
     }
     ScriptedLookupAnswerer& Answerer() { return *Installation::Get().answerer; }
     // The message codes shown or recorded since the last call.
     std::string TakeCodes()
     {
-        std::string codes = checks->MessageCodeLog;
-        checks->MessageCodeLog.clear();
+        const std::string& log = checks->MessageCodeLog();
+        std::string codes = log.substr(std::min(codesSeen, log.size()));
+        codesSeen = log.size();
         return codes;
     }
 
     TfrmKvsChecks* checks = nullptr;
+    std::shared_ptr<SettingsOverride::Settings> settings
+        = std::make_shared<SettingsOverride::Settings>();
+    size_t codesSeen = 0;
 };
 
 } // namespace zrv::test

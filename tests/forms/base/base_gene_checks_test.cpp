@@ -166,7 +166,7 @@ TEST_F(Lookups, PanelsTakeTheChosenCodesAndRows)
 
 TEST_F(Lookups, WithoutTheLookupWindowNothingIsAsked)
 {
-    checks->LookupObject = Variant();
+    checks->HostServices().ReleaseServices();
     Variant result = Variant("stale");
     checks->LookupWindow("PURMA", "01", Variant(""), "", false, result);
     EXPECT_TRUE(result.IsEmpty());
@@ -210,7 +210,7 @@ TEST_F(Lookups, CodesAreCheckedAgainstTheMasterTable)
     EXPECT_TRUE(TakeCodes().empty()) << "other types show nothing";
 
     // No keys: nothing to ask.
-    checks->ValidatorObject = Variant();
+    checks->HostServices().ReleaseServices();
     value = Variant("stale");
     EXPECT_TRUE(checks->CheckCode("CMSMF", "01", Variant(), "E", 0, value));
     EXPECT_TRUE(value.IsEmpty());
@@ -241,11 +241,11 @@ struct DateFields : ChecksFixture {
 
 TEST_F(DateFields, ADescendantsListKeepsThePrintDateAndHooksEveryField)
 {
-    EXPECT_EQ(checks->DateFields, "edPrintDate");
+    EXPECT_EQ(checks->DateFields(), "edPrintDate");
     EXPECT_EQ(Handler(checks->edPrintDate, "OnExit"), checks->OnDateFieldExit.Method());
 
     checks->SetDateFields("edDate,meDate,sp31");
-    EXPECT_EQ(checks->DateFields, "edDate,meDate,sp31,edPrintDate");
+    EXPECT_EQ(checks->DateFields(), "edDate,meDate,sp31,edPrintDate");
     for (const char* name : { "edDate", "meDate", "sp31", "edPrintDate" }) {
         TComponent* c = checks->FindComponent(name);
         EXPECT_EQ(Handler(c, "OnEnter"), checks->OnDateFieldEnter.Method()) << name;
@@ -260,16 +260,16 @@ TEST_F(DateFields, ADescendantsListKeepsThePrintDateAndHooksEveryField)
     // A list without the print date keeps the one before it; listing names again changes
     // nothing, and the replaced handlers are the ones the fields had at first.
     checks->SetDateFields("sp31, edDate");
-    EXPECT_EQ(checks->DateFields, "sp31,edDate,meDate,edPrintDate");
+    EXPECT_EQ(checks->DateFields(), "sp31,edDate,meDate,edPrintDate");
     checks->SetDateFields("sp31, edDate");
-    EXPECT_EQ(checks->DateFields, "sp31,edDate,meDate,edPrintDate");
+    EXPECT_EQ(checks->DateFields(), "sp31,edDate,meDate,edPrintDate");
     EXPECT_EQ(checks->DateHandlers.Keys(),
         (Strings { "edDate.OnEnter", "edDate.OnExit", "meDate.OnExit" }));
 
     // A list naming the print date replaces the old one: the fields left out get their
     // handlers back.
     checks->SetDateFields("edPrintDate,edDate");
-    EXPECT_EQ(checks->DateFields, "edPrintDate,edDate");
+    EXPECT_EQ(checks->DateFields(), "edPrintDate,edDate");
     EXPECT_EQ(Handler(checks->meDate, "OnExit").Assigned(), true);
     EXPECT_NE(Handler(checks->meDate, "OnExit"), checks->OnDateFieldExit.Method());
     EXPECT_FALSE(Handler(checks->sp31, "OnExit").Assigned());
@@ -285,7 +285,7 @@ TEST_F(DateFields, AFieldListedTwiceNeverCallsItsOwnHook)
     EXPECT_FALSE(checks->DateHandlers.Has("sp31", "OnExit"));
     EXPECT_FALSE(checks->DateHandlers.Has("edPrintDate", "OnExit"));
     checks->RunExitCheck(checks->sp31->edBegin()); // returns: no hook calls itself
-    EXPECT_FALSE(checks->CheckFailed);
+    EXPECT_FALSE(checks->CheckFailed());
 
     // A field that already carries the window's hook (as a description may give it) keeps
     // nothing: the hook is never its own replaced handler.
@@ -296,7 +296,7 @@ TEST_F(DateFields, AFieldListedTwiceNeverCallsItsOwnHook)
     EXPECT_FALSE(checks->DateHandlers.Has("ed31", "OnEnter"));
     checks->ed31->SetText("2024/01/01");
     checks->RunExitCheck(checks->ed31);
-    EXPECT_FALSE(checks->CheckFailed);
+    EXPECT_FALSE(checks->CheckFailed());
 }
 
 TEST_F(DateFields, LeavingChecksFirstAndThenRunsTheFieldsOwnHandler)
@@ -319,7 +319,7 @@ TEST_F(DateFields, LeavingChecksFirstAndThenRunsTheFieldsOwnHandler)
     PressKey(Qt::Key_Tab);
     ProcessAll();
     EXPECT_TRUE(Contains(TakeCodes(), "E;000005"));
-    EXPECT_TRUE(checks->CheckFailed);
+    EXPECT_TRUE(checks->CheckFailed());
     EXPECT_EQ(checks->ActiveControl(), checks->edDate) << "the field takes the focus back";
     EXPECT_TRUE(checks->log.empty()) << "the field's own handler does not run";
 
@@ -355,7 +355,7 @@ TEST_F(DateFields, DatesOfEveryOrderAreChecked)
         checks->edDate->SetText(c.text);
         EXPECT_EQ(checks->CheckDate(checks->edDate, false), c.valid);
         checks->DateFieldExit(checks->edDate);
-        EXPECT_EQ(checks->CheckFailed, !c.valid);
+        EXPECT_EQ(checks->CheckFailed(), !c.valid);
         EXPECT_EQ(Contains(TakeCodes(), "E;000005"), !c.valid);
     }
     // A panel's begin and end edits are both checked.
@@ -384,9 +384,9 @@ TEST_F(DateFields, CancelLeavesAnInvalidDateWithoutAMessage)
     checks->btnCancel->SetFocus();
     ProcessAll();
     EXPECT_TRUE(dialogs->Records().empty());
-    EXPECT_FALSE(Contains(checks->MessageCodeLog, "E;000005"));
+    EXPECT_FALSE(Contains(checks->MessageCodeLog(), "E;000005"));
     EXPECT_EQ(checks->log, (Strings { "edDate enter" })) << "leaving hands nothing on";
-    EXPECT_FALSE(checks->CheckFailed);
+    EXPECT_FALSE(checks->CheckFailed());
 }
 
 TEST_F(DateFields, LeavingAPageWithAnInvalidDateKeepsThePage)
@@ -399,7 +399,7 @@ TEST_F(DateFields, LeavingAPageWithAnInvalidDateKeepsThePage)
     PressKey(Qt::Key_Tab, Qt::ControlModifier);
     ProcessAll();
     EXPECT_EQ(checks->pgOption->ActivePage(), checks->tsOption1);
-    EXPECT_TRUE(Contains(checks->MessageCodeLog, "E;000005"));
+    EXPECT_TRUE(Contains(checks->MessageCodeLog(), "E;000005"));
 
     checks->meDate->SetText("2024/12/01");
     PressKey(Qt::Key_Tab, Qt::ControlModifier);
@@ -480,7 +480,7 @@ TEST_F(Required, ChangingTheListMovesTheHighlight)
     EXPECT_TRUE(Contains(TakeCodes(), "E;000037"));
     EXPECT_EQ(checks->pgOption->ActivePage(), checks->tsOption3);
     EXPECT_EQ(checks->ActiveControl(), checks->ed31);
-    EXPECT_TRUE(checks->CheckFailed);
+    EXPECT_TRUE(checks->CheckFailed());
     EXPECT_TRUE(checks->log.empty());
 
     checks->ed31->SetText("x");
@@ -489,7 +489,7 @@ TEST_F(Required, ChangingTheListMovesTheHighlight)
     checks->sp02->AddListRow({ "A" });
     checks->btnOk->Click();
     EXPECT_EQ(checks->log, (Strings { "ok" }));
-    EXPECT_FALSE(checks->CheckFailed);
+    EXPECT_FALSE(checks->CheckFailed());
 
     // An empty list gives every button its own handler back.
     checks->SetRequiredFields("");
@@ -502,7 +502,7 @@ TEST_F(Required, ChangingTheListMovesTheHighlight)
 TEST_F(Required, AListOfMissingComponentsLeavesEverythingAlone)
 {
     checks->SetRequiredFields("nothing, sp99;;1");
-    EXPECT_EQ(checks->RequiredFields, "nothing, sp99;;1");
+    EXPECT_EQ(checks->RequiredFields(), "nothing, sp99;;1");
     EXPECT_EQ(GetEventPropOf(checks->btnOk, "OnClick").Name, "btnOkClick");
     EXPECT_TRUE(checks->RequiredHandlers.Keys().empty());
     checks->btnOk->Click();
@@ -548,7 +548,7 @@ TEST_F(Required, EveryWorkButtonChecksTheWebReportToo)
     checks->SetRequiredFields("edCode");
     for (TButton* b : { checks->btnQuery, checks->btnWebDesign }) {
         b->Click();
-        EXPECT_TRUE(checks->CheckFailed) << b->Name();
+        EXPECT_TRUE(checks->CheckFailed()) << b->Name();
         EXPECT_TRUE(Contains(TakeCodes(), "E;000037")) << b->Name();
     }
     EXPECT_TRUE(checks->log.empty());
@@ -567,7 +567,7 @@ TEST_F(Required, AFailedCheckUndoesTheScheduleOnlyWhenTheScheduleButtonWasPresse
     // OK while the schedule is on: the check fails on another page; the schedule stays on.
     checks->btnOk->Click();
     ProcessAll();
-    EXPECT_TRUE(checks->CheckFailed);
+    EXPECT_TRUE(checks->CheckFailed());
     EXPECT_TRUE(checks->btnPeriod->Down());
     EXPECT_TRUE(checks->tsOption3->TabVisible());
     EXPECT_TRUE(checks->log.empty());
@@ -576,7 +576,7 @@ TEST_F(Required, AFailedCheckUndoesTheScheduleOnlyWhenTheScheduleButtonWasPresse
     checks->pgOption->ChangePageByUser(checks->tsOption2);
     checks->btnPeriod->Click();
     ProcessAll();
-    EXPECT_TRUE(checks->CheckFailed);
+    EXPECT_TRUE(checks->CheckFailed());
     EXPECT_FALSE(checks->btnPeriod->Down());
     EXPECT_FALSE(checks->tsOption3->TabVisible());
     EXPECT_TRUE(checks->log.empty());
@@ -621,7 +621,7 @@ struct EnterKey : ChecksFixture {
     {
         ChecksFixture::SetUp();
         Show();
-        checks->PageEndControls = { checks->sp01, checks->rg01, checks->sp02 };
+        checks->SetPageEndControls({ checks->sp01, checks->rg01, checks->sp02 });
     }
     int EnterIn(TWinControl* control)
     {
@@ -647,7 +647,7 @@ TEST_F(EnterKey, TheEndOfAListedPanelOrAGroupButtonMovesToTheNextPage)
     EXPECT_EQ(EnterIn(checks->sp01->edBegin()), 0);
     EXPECT_EQ(checks->ActiveControl(), checks->sp01->edFinal());
     // Controls of panels that are not listed move on.
-    checks->PageEndControls = { checks->sp02 };
+    checks->SetPageEndControls({ checks->sp02 });
     EXPECT_EQ(EnterIn(checks->sp01->edFinal()), 0);
 }
 
