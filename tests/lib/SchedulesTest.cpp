@@ -335,7 +335,15 @@ namespace {
         // Index outside the condition array, or not a number.
         EXPECT_EQ(shift({ Rule({ "1", "K", "Y", "0", "0", "0", "0", "D", "9" }) }), empty);
         EXPECT_EQ(shift({ Rule({ "1", "K", "Y", "0", "0", "0", "0", "D", "x" }) }), empty);
-        EXPECT_EQ(shift({ Rule({ "1", "K", "Y", "0", "0", "0", "0", "D" }) }), empty);
+        // A rule without an index is left out; the others still apply.
+        EXPECT_EQ(shift({ Rule({ "1", "K", "Y", "0", "0", "0", "0", "D" }) }), Conditions());
+        {
+            Variant expected = Conditions();
+            expected[1] = Variant("20240315");
+            EXPECT_EQ(shift({ Rule({ "1", "K", "Y", "0", "0", "0", "0", "D" }),
+                          Rule({ "1", "K", "Y", "0", "0", "0", "0", "D", "1" }) }),
+                expected);
+        }
         // A range rule on a condition that is no pair.
         EXPECT_EQ(shift({ Rule(
                       { "0", "R", "Y", "0", "0", "0", "0", "N", "0", "0", "0", "0", "D", "1" }) }),
