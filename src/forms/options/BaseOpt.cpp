@@ -601,10 +601,8 @@ bool TfrmBaseOpt::BuildScheduleArray()
 {
     std::string error;
     Variant schedule;
-    if (!zrv::BuildScheduleArray(CycleChoice(), schedule, error)) {
-        RecordError(error);
-        return false;
-    }
+    if (!zrv::BuildScheduleArray(CycleChoice(), schedule, error))
+        return false; // the request says so when it needs the schedule
     scheduleArray_ = schedule;
     return true;
 }
