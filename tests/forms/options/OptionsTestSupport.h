@@ -7,13 +7,13 @@
 #include "ReportStore.h"
 #include "controls/BtChkBox.h"
 #include "controls/SelectPnl.h"
-#include "forms/report/Kvsr58CF.h"
 #include "controls/ZrSpin.h"
 #include "forms/options/JobSender.h"
-#include "platform/components/BitBtn.h"
-#include "platform/components/GroupBox.h"
+#include "forms/report/Kvsr58CF.h"
 #include "lib/DateTexts.h"
 #include "platform/CodePage.h"
+#include "platform/components/BitBtn.h"
+#include "platform/components/GroupBox.h"
 #include "platform/components/MaskEdit.h"
 #include "platform/components/Menus.h"
 #include "platform/components/Panel.h"
@@ -39,8 +39,8 @@ public:
     }
     static const TClassInfo& StaticClassInfo()
     {
-        static const TClassInfo& info = TClassInfo::Define<TfrmKvsOptions>("TfrmKvsOptions",
-            TfrmKvsr58::StaticClassInfo(), [](TClassBuilder<TfrmKvsOptions>& c) {
+        static const TClassInfo& info = TClassInfo::Define<TfrmKvsOptions>(
+            "TfrmKvsOptions", TfrmKvsr58::StaticClassInfo(), [](TClassBuilder<TfrmKvsOptions>& c) {
                 c.Field("sp01", &TfrmKvsOptions::sp01);
                 c.Field("ed02", &TfrmKvsOptions::ed02);
                 c.Field("ed03", &TfrmKvsOptions::ed03);

@@ -41,9 +41,15 @@ namespace {
             EXPECT_FALSE(form->pnSp->Visible());
             EXPECT_TRUE(form->pnEdit->Visible());
             form->edChangeDate->SetChecked(true);
+            ASSERT_TRUE(form->seDay2->Enabled());
             form->seDay2->SetFocus();
             ProcessAll();
+            ASSERT_TRUE(form->RuleEditing());
             form->seDay2->SetValue(-1);
+            EXPECT_EQ(form->seDay2->Text(), "-1");
+            EXPECT_EQ(form->seDay2->Value(), -1);
+            EXPECT_EQ(form->ShiftRules()[1].begin.days, "-1");
+            EXPECT_EQ(form->cbocondition->ItemIndex(), 1);
         }
 
         std::unique_ptr<TScopedClock> clock;
@@ -97,7 +103,8 @@ namespace {
         } cases[] = {
             { "sp01,ed02", { "单据日期区间", "单据日期" } },
             // The report's own fields after the framework's.
-            { "edDate,meStartDate,meEndDate,edPrintDate,sp01,ed02", { "单据日期区间", "单据日期" } },
+            { "edDate,meStartDate,meEndDate,edPrintDate,sp01,ed02",
+                { "单据日期区间", "单据日期" } },
             // A plain edit without a condition label is no condition.
             { "ed02,ed03,sp01", { "单据日期", "备注", "单据日期区间" } },
             { "", {} },
@@ -174,8 +181,8 @@ namespace {
                     f.rdoEveryMonth->SetChecked(true);
                     f.meMonth_D->SetText("31");
                 },
-                Variant::ArrayOf({ Variant(2),
-                    Variant::ArrayOf({ Variant(0), Variant("1"), Variant("31") }) }),
+                Variant::ArrayOf(
+                    { Variant(2), Variant::ArrayOf({ Variant(0), Variant("1"), Variant("31") }) }),
                 "20240531" },
             { "every month on the last Friday",
                 [](TfrmKvsOptions& f) {
@@ -246,8 +253,8 @@ namespace {
                 const std::string month = runDay.substr(0, 6);
                 const Variant& conditions = request[2];
                 EXPECT_EQ(conditions[1],
-                    RequestForServer(Variant::ArrayOf({ Variant("\004"), Variant(month + "01"),
-                        Variant(month + "31") })));
+                    RequestForServer(Variant::ArrayOf(
+                        { Variant("\004"), Variant(month + "01"), Variant(month + "31") })));
                 EXPECT_EQ(conditions[2], Wide(DateToCompact(day - 1).c_str()));
                 EXPECT_EQ(conditions[3], Wide("备注"));
                 EXPECT_EQ(job->kind, "r");
@@ -325,8 +332,8 @@ namespace {
             ProcessAll();
             EXPECT_EQ(form->CheckFailed(), c.refused);
             if (c.refused) {
-                EXPECT_NE(form->MessageCodeLog().find("E;100082;退出日期;开始日期"),
-                    std::string::npos)
+                EXPECT_NE(
+                    form->MessageCodeLog().find("E;100082;退出日期;开始日期"), std::string::npos)
                     << form->MessageCodeLog();
                 EXPECT_EQ(form->ActiveControl(), form->meEndDate);
             } else {

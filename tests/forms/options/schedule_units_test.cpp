@@ -34,8 +34,8 @@ namespace {
             { TCycleStyle::Weeks,
                 Variant::ArrayOf({ Variant(1), Variant::ArrayOf({ Variant("2"), Variant(6) }) }) },
             { TCycleStyle::MonthDay,
-                Variant::ArrayOf(
-                    { Variant(2), Variant::ArrayOf({ Variant(0), Variant("4"), Variant("15") }) }) },
+                Variant::ArrayOf({ Variant(2),
+                    Variant::ArrayOf({ Variant(0), Variant("4"), Variant("15") }) }) },
             { TCycleStyle::MonthWeekday,
                 Variant::ArrayOf({ Variant(2),
                     Variant::ArrayOf({ Variant(1), Variant("5"), Variant(2), Variant(1) }) }) },
@@ -97,7 +97,8 @@ namespace {
 
     TEST(ShiftRuleList, EachRuleGetsThePositionOfItsCondition)
     {
-        const std::vector<std::string> rules { "0\003sp01\003N", "1\003ed02\003Y", "1\003ed09\003Y" };
+        const std::vector<std::string> rules { "0\003sp01\003N", "1\003ed02\003Y",
+            "1\003ed09\003Y" };
         const Variant list = ShiftRuleList(rules, Labels({ "ed02", "sp01", "edPrintDate" }));
         EXPECT_EQ(list,
             Variant::ArrayOf({ Variant(3), Variant("0\003sp01\003N\0032"),
@@ -108,8 +109,8 @@ namespace {
     TEST(FirstRunConditions, RulesMoveTheirConditionsAndARuleWithoutIndexIsLeftOut)
     {
         Variant conditions = Variant::Array(1, 3);
-        conditions[1] = Variant::ArrayOf({ Variant::Wide("\004"), Variant::Wide("20240101"),
-            Variant::Wide("20240131") });
+        conditions[1] = Variant::ArrayOf(
+            { Variant::Wide("\004"), Variant::Wide("20240101"), Variant::Wide("20240131") });
         conditions[2] = Variant::Wide("20240115");
         conditions[3] = Variant::Wide("keep");
         const std::vector<std::string> rules {
@@ -121,8 +122,7 @@ namespace {
         std::string error;
         ASSERT_TRUE(FirstRunConditions(conditions, Variant(), list, "20240520", error)) << error;
         EXPECT_EQ(conditions[1],
-            Variant::ArrayOf(
-                { Variant::Wide("\004"), Variant("20240501"), Variant("20240531") }));
+            Variant::ArrayOf({ Variant::Wide("\004"), Variant("20240501"), Variant("20240531") }));
         EXPECT_EQ(conditions[2], Variant("20240519"));
         EXPECT_EQ(conditions[3], Variant::Wide("keep"));
     }
@@ -131,15 +131,15 @@ namespace {
     {
         Variant conditions = Variant::ArrayOf({ Variant("a"), Variant("20240115") });
         const Variant original = conditions;
-        const Variant list = Variant::ArrayOf(
-            { Variant(1), Variant("0\003sp01\003Y\0030\0030\0030\0030\003N\0030\0030\0030\0030\003D\0031") });
+        const Variant list = Variant::ArrayOf({ Variant(1),
+            Variant("0\003sp01\003Y\0030\0030\0030\0030\003N\0030\0030\0030\0030\003D\0031") });
         std::string error;
         EXPECT_FALSE(FirstRunConditions(conditions, Variant(), list, "20240520", error));
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(conditions, original);
         // No run date at all.
-        EXPECT_FALSE(FirstRunConditions(conditions, Variant(), Variant::ArrayOf({ Variant(0) }), "",
-            error));
+        EXPECT_FALSE(
+            FirstRunConditions(conditions, Variant(), Variant::ArrayOf({ Variant(0) }), "", error));
     }
 
     TEST(ShiftRuleText, RulesGoToTextAndBack)
@@ -270,8 +270,8 @@ namespace {
         EXPECT_TRUE(IsJobIdentifier(Variant::Wide("20240508000001")));
         EXPECT_TRUE(IsJobIdentifier(Variant("J1")));
         for (const Variant& reply : { Variant::Wide("ERROR"), Variant::Wide("error"),
-                 Variant::Wide(" Error "), Variant::Wide(""), Variant(""), Variant(), Variant::Null(),
-                 Variant(12), Variant::ArrayOf({ Variant("J1") }) })
+                 Variant::Wide(" Error "), Variant::Wide(""), Variant(""), Variant(),
+                 Variant::Null(), Variant(12), Variant::ArrayOf({ Variant("J1") }) })
             EXPECT_FALSE(IsJobIdentifier(reply)) << reply.Debug();
     }
 
@@ -287,17 +287,21 @@ namespace {
         server->AddProperty("ErrorDescript", [] { return Variant::Wide("磁盘已满"); });
         const Variant request = Variant::ArrayOf(
             { Variant::ArrayOf({ Variant("KVSR58"), Variant(12) }), Variant("条件") });
-        TJobReply reply = SendRunRequest(Variant(std::static_pointer_cast<Dispatch>(server)), request);
+        TJobReply reply
+            = SendRunRequest(Variant(std::static_pointer_cast<Dispatch>(server)), request);
         EXPECT_TRUE(reply.accepted);
         EXPECT_EQ(reply.jobID, "J7");
         EXPECT_EQ(received,
-            Variant::ArrayOf(
-                { Variant::ArrayOf({ Variant::Wide("KVSR58"), Variant(12) }), Variant::Wide("条件") }));
+            Variant::ArrayOf({ Variant::ArrayOf({ Variant::Wide("KVSR58"), Variant(12) }),
+                Variant::Wide("条件") }));
         answer = Variant::Wide("error");
-        EXPECT_FALSE(SendRunRequest(Variant(std::static_pointer_cast<Dispatch>(server)), request).accepted);
+        EXPECT_FALSE(
+            SendRunRequest(Variant(std::static_pointer_cast<Dispatch>(server)), request).accepted);
         answer = Variant();
-        EXPECT_FALSE(SendRunRequest(Variant(std::static_pointer_cast<Dispatch>(server)), request).accepted);
-        EXPECT_EQ(ServerFailureText(Variant(std::static_pointer_cast<Dispatch>(server))), "磁盘已满");
+        EXPECT_FALSE(
+            SendRunRequest(Variant(std::static_pointer_cast<Dispatch>(server)), request).accepted);
+        EXPECT_EQ(
+            ServerFailureText(Variant(std::static_pointer_cast<Dispatch>(server))), "磁盘已满");
         EXPECT_FALSE(SendRunRequest(Variant(), request).accepted) << "no server object";
         EXPECT_EQ(ServerFailureText(Variant()), "");
     }
