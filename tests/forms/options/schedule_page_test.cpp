@@ -257,6 +257,13 @@ namespace {
                         { Variant("\004"), Variant(month + "01"), Variant(month + "31") })));
                 EXPECT_EQ(conditions[2], Wide(DateToCompact(day - 1).c_str()));
                 EXPECT_EQ(conditions[3], Wide("备注"));
+                // The server keeps the repeat part in columns a job runner reads.
+                const auto repeat = store->Repeat(job->jobId);
+                ASSERT_TRUE(repeat);
+                EXPECT_EQ(repeat->runTime, "06:45");
+                EXPECT_EQ(repeat->schedule, RequestForServer(style.schedule));
+                EXPECT_EQ(repeat->startDate, "20240508");
+                EXPECT_EQ(repeat->rules.size(), 2u);
                 EXPECT_EQ(job->kind, "r");
                 EXPECT_EQ(job->status, "P");
                 form->Free();
