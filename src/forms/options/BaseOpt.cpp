@@ -39,6 +39,7 @@ namespace zrv {
 namespace {
 
     const char* const kServerName = "ReportCounterS.dmReportCounter";
+    constexpr int kSchedulePageHeight = 462;
 
     // A time part typed in a spin edit: a whole number within 0..max, else -1.
     int TimePart(TZrSpinEdit* edit, int max)
@@ -841,10 +842,12 @@ void TfrmBaseOpt::pgOptionChange(TObject* sender)
 
 void TfrmBaseOpt::tsPeriodOptionShow(TObject*)
 {
+    // At least 538 by 424; the page's three groups need a little more height than that to
+    // show the whole rule editor of a date range.
     if (Width() < 538)
         SetWidth(538);
-    if (Height() < 424)
-        SetHeight(424);
+    if (Height() < kSchedulePageHeight)
+        SetHeight(kSchedulePageHeight);
 }
 
 // ---------------------------------------------------------------------------------------------
