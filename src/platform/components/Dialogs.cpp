@@ -1,6 +1,7 @@
 #include "platform/components/Dialogs.h"
 
 #include "platform/components/Application.h"
+#include "platform/components/ComponentRef.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -142,12 +143,12 @@ TModalResult TQtDialogPresenter::MessageDialog(const TMessageDialogRequest& requ
 TModalResult TQtDialogPresenter::ShowModal(TCustomForm& form)
 {
     QPointer<QWidget> handle = form.Handle();
-    TComponent* self = &form;
+    TComponentRef<TCustomForm> self(&form);
     if (handle)
         handle->setWindowModality(Qt::ApplicationModal);
     form.ShowForm();
     while (true) {
-        if (!TComponent::IsLive(self) || !handle)
+        if (!self || !handle)
             return mrCancel; // freed while it ran
         if (form.ModalResult() != mrNone) {
             if (form.CloseModal())
@@ -206,7 +207,7 @@ TModalResult TScriptedDialogPresenter::MessageDialog(const TMessageDialogRequest
 
 TModalResult TScriptedDialogPresenter::ShowModal(TCustomForm& form)
 {
-    TComponent* self = &form;
+    TComponentRef<TCustomForm> self(&form);
     Record r;
     r.kind = Record::Kind::Modal;
     r.formClass = form.ClassName();
@@ -222,9 +223,9 @@ TModalResult TScriptedDialogPresenter::ShowModal(TCustomForm& form)
         formScripts_.pop_front();
     } else if (auto it = byClass_.find(r.formClass); it != byClass_.end())
         script = it->second;
-    if (script && TComponent::IsLive(self))
+    if (script && self)
         script(form);
-    if (!TComponent::IsLive(self)) {
+    if (!self) {
         records_[index].answer = mrCancel;
         return mrCancel;
     }
@@ -233,7 +234,7 @@ TModalResult TScriptedDialogPresenter::ShowModal(TCustomForm& form)
     form.CloseModal(); // a refusal leaves mrNone, which is what the caller then sees
     TModalResult result = form.ModalResult();
     records_[index].answer = result;
-    if (TComponent::IsLive(self))
+    if (self)
         form.Hide();
     return result;
 }
@@ -269,9 +270,15 @@ TDialogPresenter& DialogPresenter()
 
 std::shared_ptr<TDialogPresenter> SetDialogPresenter(std::shared_ptr<TDialogPresenter> presenter)
 {
+    RegisterDialogs();
     std::shared_ptr<TDialogPresenter> previous = std::move(Current());
     Current() = std::move(presenter);
     return previous;
+}
+
+void RegisterDialogs()
+{
+    RegisterModalFormRunner([](TCustomForm& form) { return DialogPresenter().ShowModal(form); });
 }
 
 TModalResult ShowMessageDialog(const TMessageDialogRequest& request)

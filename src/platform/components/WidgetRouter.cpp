@@ -1,10 +1,11 @@
 #include "platform/components/WidgetRouter.h"
 
-#include "platform/components/Form.h"
+#include "platform/components/ComponentRef.h"
+#include "platform/components/ParentForm.h"
+#include "platform/components/WidgetMap.h"
 #include "platform/components/WinControl.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
@@ -12,28 +13,6 @@
 namespace zrv {
 
 namespace {
-
-    QHash<const QObject*, TControl*>& Map()
-    {
-        static QHash<const QObject*, TControl*> map;
-        return map;
-    }
-
-    int MessageEventType()
-    {
-        static const int type = QEvent::registerEventType();
-        return type;
-    }
-
-    class MessageEvent : public QEvent {
-    public:
-        explicit MessageEvent(const TMessage& m)
-            : QEvent(static_cast<QEvent::Type>(MessageEventType()))
-            , message(m)
-        {
-        }
-        TMessage message;
-    };
 
     bool resendingKey = false;
 
@@ -44,11 +23,11 @@ namespace {
         if (resendingKey)
             return false;
         QPointer<QWidget> target = receiver;
-        auto gone
-            = [&] { return !target || !TComponent::IsLive(control) || control->IsDestroying(); };
+        TComponentRef<TWinControl> alive(control);
+        auto gone = [&] { return !target || !alive || control->IsDestroying(); };
         uint16_t key = VirtualKeyFromQt(e->key());
         TShiftState shift = ShiftStateFromQt(e->modifiers());
-        TCustomForm* form = GetParentForm(control);
+        IParentForm* form = ParentFormOf(control);
         if (key != 0 && form && !control->WantsKey(key, shift) && form->DialogKey(key, shift))
             return true;
         if (gone())
@@ -98,10 +77,10 @@ namespace {
         bool eventFilter(QObject* receiver, QEvent* event) override
         {
             const QEvent::Type type = event->type();
-            if (type == MessageEventType()) {
-                TControl* c = WidgetRouter::FindExact(receiver);
+            if (TMessage* message = WidgetMap::PostedMessage(event)) {
+                TControl* c = WidgetMap::FindExact(receiver);
                 if (c && !c->IsDestroying())
-                    c->WndProc(static_cast<MessageEvent*>(event)->message);
+                    c->WndProc(*message);
                 return true;
             }
             if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
@@ -109,7 +88,7 @@ namespace {
                     return false;
                 auto* w = static_cast<QWidget*>(receiver);
                 QWidget* focus = QApplication::focusWidget();
-                if (focus ? w != focus : !WidgetRouter::Find(w))
+                if (focus ? w != focus : !WidgetMap::Find(w))
                     return false;
                 TWinControl* c = WidgetRouter::FindWindowed(w);
                 if (!c || c->IsDestroying() || !c->Enabled())
@@ -131,7 +110,7 @@ namespace {
             case QEvent::WindowActivate:
             case QEvent::WindowDeactivate:
             case QEvent::WindowStateChange: {
-                TControl* c = WidgetRouter::FindExact(receiver);
+                TControl* c = WidgetMap::FindExact(receiver);
                 if (!c || c->IsDestroying())
                     return false;
                 return c->HandleWidgetEvent(receiver, event);
@@ -155,8 +134,8 @@ namespace {
         TWinControl* c = WidgetRouter::FindWindowed(now);
         if (!c || c->IsDestroying())
             return;
-        TCustomForm* form = GetParentForm(c);
-        if (!form || form->IsDestroying())
+        IParentForm* form = ParentFormOf(c);
+        if (!form || form->FormControl()->IsDestroying())
             return;
         form->SetFocusedControl(c);
     }
@@ -175,44 +154,13 @@ void WidgetRouter::Install()
     TheRouter() = router;
 }
 
-void WidgetRouter::Register(QObject* widget, TControl* control)
-{
-    if (widget)
-        Map().insert(widget, control);
-}
-
-void WidgetRouter::Unregister(QObject* widget) { Map().remove(widget); }
-
-void WidgetRouter::UnregisterControl(const TControl* control)
-{
-    auto& map = Map();
-    for (auto it = map.begin(); it != map.end();)
-        it = it.value() == control ? map.erase(it) : std::next(it);
-}
-
-TControl* WidgetRouter::FindExact(const QObject* widget) { return Map().value(widget, nullptr); }
-
-TControl* WidgetRouter::Find(const QObject* widget)
-{
-    for (const QObject* o = widget; o; o = o->parent())
-        if (TControl* c = Map().value(o, nullptr))
-            return c;
-    return nullptr;
-}
-
 TWinControl* WidgetRouter::FindWindowed(const QObject* widget)
 {
     for (const QObject* o = widget; o; o = o->parent())
-        if (TControl* c = Map().value(o, nullptr))
+        if (TControl* c = WidgetMap::FindExact(o))
             if (auto* w = dynamic_cast<TWinControl*>(c))
                 return w;
     return nullptr;
-}
-
-void WidgetRouter::Post(QWidget* target, const TMessage& message)
-{
-    if (target)
-        QCoreApplication::postEvent(target, new MessageEvent(message));
 }
 
 } // namespace zrv
