@@ -50,7 +50,7 @@ std::string TDLLRPCtrller::ModuleFilePath()
 
 std::u16string TDLLRPCtrller::GetVersion()
 {
-    return Window ? Utf8ToUtf16(Window->ModuleVersion) : std::u16string();
+    return Window ? Utf8ToUtf16(Window->ModuleVersion()) : std::u16string();
 }
 
 int32_t TDLLRPCtrller::GetVisible() { return Window && Window->Visible() ? -1 : 0; }
@@ -92,7 +92,7 @@ int32_t TDLLRPCtrller::Open(Variant& context)
         }
         Window = window;
         Window->SetModulePath(ModuleFilePath());
-        Window->HostObject = HostObject;
+        Window->SetHostObject(HostObject);
         TComponentRef<TfrmBaseGene> alive(window);
         DoCreate();
         if (!alive) {
@@ -177,8 +177,8 @@ void TDLLRPCtrller::DoDestroy(TObject* sender)
 {
     if (!Window)
         return;
-    ResultCode = Window->ResultCode;
-    ResultValue = ToAutomationVariant(Window->ResultValue);
+    ResultCode = Window->ResultCode();
+    ResultValue = ToAutomationVariant(Window->ResultValue());
     if (SavedOnDestroy)
         SavedOnDestroy(sender);
     // The shell may free this controller when it hears of the destruction.

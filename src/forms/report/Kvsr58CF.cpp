@@ -19,7 +19,7 @@ TfrmKvsr58::TfrmKvsr58(TComponent* owner)
 void TfrmKvsr58::FormCreate(TObject* sender)
 {
     TfrmBaseGene::FormCreate(sender);
-    ModuleVersion = "890619";
+    SetModuleVersion("890619");
 }
 
 void TfrmKvsr58::ChooseServerName(TSocketConnection* connection)

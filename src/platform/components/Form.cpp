@@ -3,11 +3,13 @@
 #include "platform/components/Application.h"
 #include "platform/components/ComponentRef.h"
 #include "platform/components/FormResources.h"
+#include "platform/components/ModalLoop.h"
 #include "platform/components/WidgetRouter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -616,6 +618,16 @@ void TCustomForm::WndProc(TMessage& message)
         Close();
         return;
     case CM_RELEASE:
+        if (InModalLoop()) {
+            // A dialog's loop is running on the stack and may hold widgets this form parents:
+            // the form goes once every loop has returned.
+            QPointer<QWidget> handle = Handle();
+            AfterModalLoops([this, handle] {
+                if (handle)
+                    PostMessage(CM_RELEASE);
+            });
+            return;
+        }
         Free();
         return;
     default:

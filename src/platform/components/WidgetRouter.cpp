@@ -1,6 +1,7 @@
 #include "platform/components/WidgetRouter.h"
 
 #include "platform/components/ComponentRef.h"
+#include "platform/components/ModalLoop.h"
 #include "platform/components/ParentForm.h"
 #include "platform/components/WidgetMap.h"
 #include "platform/components/WinControl.h"
@@ -24,7 +25,18 @@ namespace {
             return false;
         QPointer<QWidget> target = receiver;
         TComponentRef<TWinControl> alive(control);
-        auto gone = [&] { return !target || !alive || control->IsDestroying(); };
+        // A key that opened a dialog has had its answer: once the dialog is gone the focus has
+        // moved, and letting the key go on (to the widget, then up to its parents) would handle
+        // it a second time.
+        const unsigned loops = ModalLoopsEntered();
+        auto gone = [&] {
+            return !target || !alive || control->IsDestroying() || ModalLoopsEntered() != loops;
+        };
+        // The window is being used from the keyboard: from now on the style draws the focus
+        // frame of whatever has the focus (Qt sets this only for focus moved by its own Tab
+        // handling, and the form moves the focus itself).
+        if (QWidget* window = receiver->window())
+            window->setAttribute(Qt::WA_KeyboardFocusChange);
         uint16_t key = VirtualKeyFromQt(e->key());
         TShiftState shift = ShiftStateFromQt(e->modifiers());
         IParentForm* form = ParentFormOf(control);
@@ -92,6 +104,10 @@ namespace {
                     return false;
                 TWinControl* c = WidgetRouter::FindWindowed(w);
                 if (!c || c->IsDestroying() || !c->Enabled())
+                    return false;
+                // A window of its own under a control (a message box a form parents, say)
+                // takes its keys itself: Enter, Esc and key preview belong to it, not the form.
+                if (c->Handle() && c->Handle()->window() != w->window())
                     return false;
                 auto* e = static_cast<QKeyEvent*>(event);
                 return type == QEvent::KeyPress ? RouteKeyPress(w, c, e) : RouteKeyRelease(w, c, e);
