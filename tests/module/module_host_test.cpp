@@ -9,6 +9,7 @@
 #include "platform/Automation.h"
 #include "platform/CodePage.h"
 #include "platform/SystemInfo.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -74,6 +75,9 @@ public:
 struct Environment {
     fs::path folder;
     fs::path registry;
+    // Both go back to what they were when the suite ends.
+    zrv::test::TScopedEnv registryFile { "ZRV_REGISTRY_FILE", std::nullopt };
+    zrv::test::TScopedEnv database { "ZRV_APPSERVER_DB", std::nullopt };
     std::vector<std::pair<std::string, std::string>> helpCalls;
     std::shared_ptr<ScriptedLookupAnswerer> answerer = std::make_shared<ScriptedLookupAnswerer>();
 
@@ -83,7 +87,7 @@ struct Environment {
         folder = ::mkdtemp(tmpl);
         fs::create_directories(folder / "client");
         WriteRegistry(true);
-        ::setenv("ZRV_APPSERVER_DB", (folder / "appserver.db").c_str(), 1);
+        database.Set((folder / "appserver.db").string());
     }
     ~Environment() { fs::remove_all(folder); }
 
@@ -97,7 +101,7 @@ struct Environment {
             out << "[Software\\Classes\\ReportCounterS.dmReportCounter]\nLibrary="
                 << ExecutableFolder() << "ReportCounterS.so\n";
         out.close();
-        ::setenv("ZRV_REGISTRY_FILE", registry.c_str(), 1);
+        registryFile.Set(registry.string());
     }
 
     DispatchPtr Host()

@@ -147,6 +147,26 @@ const Art kOpen = {
     "................",
 };
 
+// 5: list views (small pictures in rows).
+const Art kViews = {
+    "................",
+    ".KKK.KKKKKKKKKK.",
+    ".KBK.K........K.",
+    ".KKK.KKKKKKKKKK.",
+    "................",
+    ".KKK.KKKKKKKKKK.",
+    ".KBK.K........K.",
+    ".KKK.KKKKKKKKKK.",
+    "................",
+    ".KKK.KKKKKKKKKK.",
+    ".KBK.K........K.",
+    ".KKK.KKKKKKKKKK.",
+    "................",
+    "................",
+    "................",
+    "................",
+};
+
 // 47: delete (a red cross).
 const Art kDelete = {
     "................",
@@ -298,6 +318,7 @@ const std::map<int32_t, PictureEntry>& Catalogue()
         { 2, { &kSave, false } },
         { 3, { &kOpen, false } },
         { 4, { &kClear, true } },
+        { 5, { &kViews, false } },
         { 8, { &kLookup, false } },
         { 9, { &kCalendar, false } },
         { 39, { &kUsers, false } },

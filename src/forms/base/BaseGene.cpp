@@ -1,10 +1,15 @@
 #include "forms/base/BaseGene.h"
 
+#include "controls/SelectPnl.h"
 #include "forms/base/BaseGeneU.h"
 #include "forms/base/CallErrors.h"
+#include "forms/base/FieldChecks.h"
 #include "forms/base/HostCalls.h"
+#include "forms/base/LookupService.h"
 #include "forms/base/ObjBrkr.h"
+#include "forms/base/PageEndRule.h"
 #include "forms/base/RequestBuilder.h"
+#include "controls/GSpdBtn.h"
 #include "forms/base/SConnect.h"
 #include "lib/DateTexts.h"
 #include "lib/LibRTTI.h"
@@ -135,6 +140,23 @@ void TfrmBaseGene::Loaded()
         if (Components(i)->InheritsFrom("TF2Button"))
             SetOrdPropOf(Components(i), "Flat", 1);
     session_.Converter = ZrConverter;
+    LoadSchemeToolPictures();
+}
+
+void TfrmBaseGene::LoadSchemeToolPictures()
+{
+    // The scheme pane's tool buttons show the picture library's save, open, delete and list-view
+    // pictures above their captions, in the order of the buttons' image indexes.
+    if (!ImageList1 || ImageList1->Count() > 0)
+        return;
+    for (int picture : { 2, 3, 47, 5 }) {
+        TBitmap bitmap;
+        if (!LoadLibraryBitmap(picture, bitmap) || bitmap.Height() <= 0) {
+            ImageList1->Clear(); // a missing picture would shift the rest: captions only then
+            return;
+        }
+        ImageList1->AddMasked(bitmap, bitmap.Pixel(0, bitmap.Height() - 1));
+    }
 }
 
 void TfrmBaseGene::FormCreate(TObject* sender)
@@ -172,6 +194,9 @@ void TfrmBaseGene::FormDestroy(TObject*)
 {
     pageEndControls_.clear();
     host_.ClearSettings();
+    DesignColours.Clear();
+    DateHandlers.Clear();
+    RequiredHandlers.Clear();
     host_.ReleaseServices();
     link_.SetConnection(MainMidas);
     link_.Disconnect();
@@ -251,9 +276,42 @@ void TfrmBaseGene::SetModuleID(const std::string& id)
 
 void TfrmBaseGene::SetDateFields(const std::string& list)
 {
-    // The date checks on entering and leaving these fields come with the remembered values;
-    // until then the list is only kept.
-    dateFields_ = Trim(list);
+    std::string fields = Trim(list);
+    if (fields == dateFields_)
+        return;
+    if (!dateFields_.empty()) {
+        for (const std::string& name : NameList(dateFields_))
+            for (const char* event : { "OnEnter", "OnExit" })
+                DateHandlers.GiveBack(FindComponent(name), event);
+        // The print date of the base stays a date field when a descendant adds its own.
+        if (!ListHasName(fields, "edPrintDate"))
+            fields += "," + dateFields_;
+    }
+    const std::vector<std::string> names = NameList(fields);
+    dateFields_.clear();
+    for (const std::string& name : names)
+        dateFields_ += (dateFields_.empty() ? "" : ",") + name;
+    const TDateFormat format = DateFormat();
+    for (const std::string& name : names) {
+        TComponent* c = FindComponent(name);
+        if (!c)
+            continue;
+        DateHandlers.TakeOver(c, "OnEnter", OnDateFieldEnter.Method(), OwnHooks());
+        DateHandlers.TakeOver(c, "OnExit", OnDateFieldExit.Method(), OwnHooks());
+        MakeDatePanel(dynamic_cast<TSelectPanel*>(c), format);
+    }
+}
+
+std::vector<TMethod> TfrmBaseGene::OwnHooks() const
+{
+    return { OnDateFieldEnter.Method(), OnDateFieldExit.Method(), OnRequiredExit.Method() };
+}
+
+void TfrmBaseGene::RecordDesignColours(TWinControl* container) { DesignColours.Record(container); }
+
+void TfrmBaseGene::RestoreDesignColours(TWinControl* container)
+{
+    DesignColours.Restore(container);
 }
 
 Variant TfrmBaseGene::InfoArray() const
@@ -275,6 +333,7 @@ bool TfrmBaseGene::OpenWithContext(const Variant& context)
         pageEndControls_.clear();
         host_.ReleaseServices();
         conditionBase_ = 1;
+        DesignColours.Clear();
         ShowMessageCode("");
         log_.ClearUnshown();
         if (edPrintDate)
@@ -324,7 +383,7 @@ bool TfrmBaseGene::OpenWithContext(const Variant& context)
 
 void TfrmBaseGene::InitHostServices()
 {
-    // The design colours are remembered here once the remembered values are in place.
+    RecordDesignColours(this);
     CreateHostServices();
     versionType_ = host_.VersionType();
     session_.ProductID = host_.ProductID();
@@ -400,15 +459,13 @@ void TfrmBaseGene::RunExitCheck(TWinControl* control)
     if (!control)
         return;
     TWinControl* target = control;
-    for (TWinControl* p = control->Parent(); p; p = p->Parent())
-        if (p->InheritsFrom("TSelectPanel")) {
-            target = p;
-            break;
-        }
+    if (TSelectPanel* panel = PanelOf(control))
+        target = panel;
+    // The handler sees the control it belongs to, so the date hook knows a listed panel.
     TMethod handler = GetEventPropOf(target, "OnExit");
     TNotifyEvent exit;
     if (handler.Assigned() && exit.Assign(handler))
-        exit(control);
+        exit(target);
 }
 
 void TfrmBaseGene::tsOption2Show(TObject*)
@@ -439,9 +496,8 @@ void TfrmBaseGene::ArrangeControls()
     }
     if (edPrintDate)
         edPrintDate->SetBounds(60, 8, 85, edPrintDate->Height());
-    if (btnPrintDate && edPrintDate)
-        btnPrintDate->SetBounds(edPrintDate->Left() + edPrintDate->Width(), edPrintDate->Top(),
-            btnPrintDate->Width(), edPrintDate->Height());
+    if (btnPrintDate)
+        btnPrintDate->AlignToControl();
 }
 
 void TfrmBaseGene::FormKeyDown(TObject*, uint16_t& key, TShiftState shift)
@@ -455,7 +511,10 @@ void TfrmBaseGene::FormKeyDown(TObject*, uint16_t& key, TShiftState shift)
         ShowHelp();
         break;
     case VK_F2:
+        // The window answers F2; the key goes no further (a lookup window that was open
+        // meanwhile may have moved the focus, and the key must not reach another control).
         F2Pressed(VK_F2, ActiveControl());
+        key = 0;
         break;
     case 'V':
         if (mods == (ssCtrl | ssAlt))
@@ -481,23 +540,7 @@ void TfrmBaseGene::FormKeyDown(TObject*, uint16_t& key, TShiftState shift)
 
 bool TfrmBaseGene::IsPageEndControl(TWinControl* control) const
 {
-    auto listed = [this](const TControl* c) {
-        return std::find(pageEndControls_.begin(), pageEndControls_.end(), c)
-            != pageEndControls_.end();
-    };
-    if (!control)
-        return false;
-    if (listed(control))
-        return true;
-    TWinControl* parent = control->Parent();
-    if (!parent || !listed(parent))
-        return false;
-    // The end edit and the list of a listed selection panel count; its begin edit does not,
-    // so Enter there moves on to the end edit.
-    if (parent->InheritsFrom("TSelectPanel"))
-        return SameName(control->Name(), "edFinal") || SameName(control->Name(), "ListBox");
-    // A button of a listed radio group.
-    return control->InheritsFrom("TRadioButton");
+    return zrv::IsPageEndControl(control, pageEndControls_);
 }
 
 void TfrmBaseGene::FormKeyPress(TObject*, TKeyChar& key)
@@ -551,7 +594,8 @@ void TfrmBaseGene::F2Pressed(uint16_t, TWinControl* control)
 {
     if (control && control->CanFocus())
         control->SetFocus();
-    // F2 on the print date opens the date quick-pick once lookups are in place.
+    if (control && control == edPrintDate)
+        edPrintDate->SetText(DateQuickPick(edPrintDate->Text()));
 }
 
 void TfrmBaseGene::btnOkClick(TObject*) { }
@@ -566,11 +610,63 @@ void TfrmBaseGene::muOperationPopup(TObject*)
         items->Items(i)->SetEnabled(onScheme);
 }
 
-// The checks these hooks run before they hand over to the replaced handlers come with the
-// remembered values; until then nothing is hooked and they only reset the check state.
-void TfrmBaseGene::DateFieldEnter(TObject*) { checkFailed_ = false; }
-void TfrmBaseGene::DateFieldExit(TObject*) { checkFailed_ = false; }
-void TfrmBaseGene::RequiredExit(TObject*) { checkFailed_ = false; }
+void TfrmBaseGene::DateFieldEnter(TObject* sender) { RunDateHook(sender, true); }
+
+void TfrmBaseGene::DateFieldExit(TObject* sender)
+{
+    // Leaving a field towards Cancel checks nothing.
+    if (btnCancel && ActiveControl() == btnCancel)
+        return;
+    RunDateHook(sender, false);
+}
+
+void TfrmBaseGene::RunDateHook(TObject* sender, bool entering)
+{
+    // The focus moves while a failed check puts it back and reports: the hooks that fire
+    // meanwhile belong to this check and do not check again.
+    if (dateHookBusy_)
+        return;
+    dateHookBusy_ = true;
+    checkFailed_ = false;
+    auto* control = dynamic_cast<TWinControl*>(sender);
+    if (control && ListHasName(dateFields_, control->Name())) {
+        checkFailed_ = !CheckDate(control, entering);
+        if (checkFailed_ && !entering) {
+            // The edit that failed has the focus now and keeps it after the message.
+            focusAfterError_ = ActiveControl();
+            ShowMessageCode("E;000005");
+        }
+    }
+    dateHookBusy_ = false;
+    if (!checkFailed_)
+        DateHandlers.CallKept(control, entering ? "OnEnter" : "OnExit", sender);
+}
+
+void TfrmBaseGene::RequiredExit(TObject* sender)
+{
+    checkFailed_ = false;
+    TComponent* period = FindComponent("btnPeriod");
+    auto* button = dynamic_cast<TComponent*>(sender);
+    const bool periodDown = period && GetOrdPropOf(period, "Down") != 0;
+    if (button && (button == btnOk || (period && periodDown)))
+        checkFailed_ = CheckRequired(requiredFields_);
+    for (const char* name : { "btnQuery", "btnDesign", "btnWebDesign" })
+        if (button && button == FindComponent(name))
+            checkFailed_ = CheckRequired(requiredFields_);
+    if (!checkFailed_) {
+        RequiredHandlers.CallKept(button, "OnClick", sender);
+        return;
+    }
+    // A schedule switched on by this very click is switched off again while required fields
+    // elsewhere are empty; any other button leaves the schedule as the user set it.
+    if (period && button == period && pgOption && pgOption->PageCount() > 0) {
+        TTabSheet* last = pgOption->Pages(pgOption->PageCount() - 1);
+        if (pgOption->ActivePage() != last) {
+            SetOrdPropOf(period, "Down", 0);
+            last->SetTabVisible(false);
+        }
+    }
+}
 
 void TfrmBaseGene::FormResize(TObject*) { RepaintHostWindow(); }
 
@@ -776,12 +872,22 @@ Variant TfrmBaseGene::FillConditionValues(Variant values, int count)
 // ---------------------------------------------------------------------------------------------
 // Operations whose work belongs to the lookups, schemes and the report run
 
-void TfrmBaseGene::PickPhrase(TWinControl*) { }
-
 void TfrmBaseGene::SetRequiredFields(const std::string& list)
 {
-    // Highlighting and checking the listed fields comes with the remembered values.
-    requiredFields_ = list;
+    static const char* const kButtons[]
+        = { "btnOk", "btnQuery", "btnDesign", "btnPeriod", "btnWebDesign" };
+    const std::string fields = Trim(list);
+    if (!requiredFields_.empty()) {
+        RestoreDesignColours(this);
+        for (const char* name : kButtons)
+            RequiredHandlers.GiveBack(FindComponent(name), "OnClick");
+    }
+    requiredFields_ = fields;
+    if (!HighlightRequired(this, requiredFields_))
+        return;
+    for (const char* name : kButtons)
+        RequiredHandlers.TakeOver(
+            FindComponent(name), "OnClick", OnRequiredExit.Method(), OwnHooks());
 }
 
 bool TfrmBaseGene::RunWithServerLibrary(const std::string&, const std::string&, const std::string&,
@@ -792,11 +898,149 @@ bool TfrmBaseGene::RunWithServerLibrary(const std::string&, const std::string&, 
     return false;
 }
 
-void TfrmBaseGene::LookupWindow(const std::string&, const std::string&, const Variant&,
-    const std::string&, bool, Variant& result)
+void TfrmBaseGene::LookupWindow(const std::string& table, const std::string& kind,
+    const Variant& conditions, const std::string& extra, bool multiple, Variant& result)
 {
-    // The lookup request to the host's lookup window comes with the lookups.
     result = Variant();
+    const TLookupService lookups(LookupObject(), LookupIdentity());
+    if (!lookups.Available())
+        return;
+    Variant answer;
+    // A lookup window that fails has chosen nothing.
+    if (const auto failure = TryCall([&] {
+            answer = lookups.Lookup(table, kind, session_.ToDatabase(conditions), multiple,
+                session_.ToDatabase(Variant(extra)));
+        })) {
+        log_.Report(*failure);
+        return;
+    }
+    result = session_.AnswerForDisplay(answer);
+}
+
+void TfrmBaseGene::PickPhrase(TWinControl* control)
+{
+    std::string phrase;
+    if (const auto failure = TryCall(
+            [&] { phrase = TLookupService(LookupObject(), LookupIdentity()).PickPhrase(); })) {
+        log_.Report(*failure);
+        return;
+    }
+    if (phrase.empty() || !control)
+        return;
+    phrase = session_.AnswerForDisplay(Variant(phrase)).ToString();
+    SetStrPropOf(control, "Text", phrase);
+}
+
+TLookupIdentity TfrmBaseGene::LookupIdentity() const
+{
+    TLookupIdentity id;
+    id.CompanyID = CompanyID();
+    id.DbName = DbName();
+    id.UserID = UserID();
+    // The native window once it is on screen: the lookup window stays in front of it.
+    id.Window = Handle() ? static_cast<int64_t>(Handle()->internalWinId()) : 0;
+    id.ProductID = ProductID();
+    id.BaseLimited = BaseLimited();
+    id.RightFlag8 = RightFlag8();
+    id.RightFlag7 = RightFlag7();
+    id.HostObject = HostObject();
+    return id;
+}
+
+void TfrmBaseGene::PanelLookup(TWinControl* control, const std::string& table,
+    const std::string& kind, bool allColumns, const std::string& extra, const Variant& conditions)
+{
+    TSelectPanel* panel = PanelOf(control);
+    if (!panel || panel == control) {
+        ShowDialogBox(LookupText(kClass, "sBBM", true,
+                          "同学, 你吗帮帮忙, 这个 Procedure 是专门给TSelectPanel元件用的!"),
+            TMsgDlgType::mtError, mbOKOnly);
+        return;
+    }
+    const bool list = control == panel->ListBox();
+    Variant answer;
+    LookupWindow(table, kind, conditions, extra, list, answer);
+    TLookupService::ApplyToPanel(panel, control, answer, allColumns);
+}
+
+std::string TfrmBaseGene::DateQuickPick(const std::string& text)
+{
+    const TLookupService lookups(LookupObject(), LookupIdentity());
+    if (!lookups.Available())
+        return {};
+    const TDateFormat format = DateFormat();
+    std::string answer;
+    if (const auto failure = TryCall([&] {
+            answer = lookups.PickDay(QuickPickStart(text, format, DateToCompact(NowAsDate())),
+                format.kind == 4 || format.kind == 5);
+        })) {
+        log_.Report(*failure);
+        return text;
+    }
+    return TLookupService::QuickPickResult(answer, text, format);
+}
+
+bool TfrmBaseGene::CheckCode(const std::string& table, const std::string& kind, const Variant& keys,
+    const std::string& type, int index, Variant& value)
+{
+    if (btnCancel && ActiveControl() == btnCancel)
+        return true;
+    value = Variant();
+    if (keys.IsEmpty() || keys.IsNull())
+        return true;
+    Variant answer;
+    if (!AskValidator(table, kind, index == -2, answer, keys)) {
+        const std::string what = GetMessageText("I", "000008");
+        if (type == "E")
+            ShowMessageCode("E;000001;" + what);
+        else if (type == "W")
+            ShowMessageCode("W;000004;" + what);
+        return false;
+    }
+    const bool inside = answer.IsArray() && answer.DimCount() == 1 && index >= answer.LowBound(1)
+        && index <= answer.HighBound(1);
+    value = inside ? answer[index] : answer;
+    return true;
+}
+
+bool TfrmBaseGene::CheckDate(TWinControl* control, bool entering)
+{
+    switch (CheckDateControl(control, entering, DateFormat())) {
+    case TDateCheckResult::Valid:
+        return true;
+    case TDateCheckResult::Invalid:
+        return false;
+    case TDateCheckResult::WrongControl:
+        break;
+    }
+    ShowDialogBox(LookupText(kClass, "sDatePramError", true,
+                      "判断日期的函数第一个参数错误, 只能传下列三种物件:")
+            + "\rTSelectPanel, TMaskedit, TEdit",
+        TMsgDlgType::mtCustom, mbOKOnly);
+    return false;
+}
+
+TDateFormat TfrmBaseGene::DateFormat() { return { DateFormatKind(), DateSeparator() }; }
+
+std::string TfrmBaseGene::ToCompactDate(const std::string& text)
+{
+    return zrv::ToCompactDate(text, DateFormat());
+}
+
+std::string TfrmBaseGene::DateEditMask() { return zrv::DateEditMask(DateFormat()); }
+
+std::string TfrmBaseGene::BlankDateText() { return zrv::BlankDateText(DateFormat()); }
+
+bool TfrmBaseGene::IsBlank(TComponent* component) { return zrv::IsBlank(component); }
+
+bool TfrmBaseGene::CheckRequired(const std::string& list)
+{
+    TComponent* empty = FirstEmptyRequired(this, list);
+    if (!empty)
+        return false;
+    ShowMessageCode("E;000037");
+    RevealField(empty);
+    return true;
 }
 
 void TfrmBaseGene::ChooseServerName(TSocketConnection*) { }

@@ -11,11 +11,17 @@
 // (counter, validator, lookup window, settings), the message log, the server link and the
 // request builder. The members below keep the names the rest of the system calls.
 
+#include "controls/DBLabel.h"
+#include "controls/ExtPage.h"
 #include "controls/F2Button.h"
 #include "forms/base/BaseSession.h"
+#include "forms/base/DesignColours.h"
+#include "forms/base/HandlerStore.h"
 #include "forms/base/HostServices.h"
+#include "forms/base/LookupService.h"
 #include "forms/base/MessageLog.h"
 #include "forms/base/ServerLink.h"
+#include "forms/base/ValueChecks.h"
 #include "forms/root/ZRForm.h"
 #include "module/DLLBaseCtrller.h"
 #include "platform/Variant.h"
@@ -54,11 +60,11 @@ public:
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
     // ----- Components of the design -----
-    TPageControl* pgOption = nullptr;
+    TExtPageControl* pgOption = nullptr;
     TTabSheet* tsOption1 = nullptr; // the descendants' condition page
     TTabSheet* tsOption2 = nullptr; // the system page
-    TLabel* lblToday = nullptr;
-    TSpeedButton* btnPrintDate = nullptr;
+    TDBLabel* lblToday = nullptr;
+    TF2Button* btnPrintDate = nullptr;
     TMaskEdit* edPrintDate = nullptr;
     TPanel* Panel1 = nullptr;
     TButton* btnOk = nullptr;
@@ -144,6 +150,11 @@ public:
     bool CheckFailed() const { return checkFailed_; } // the last field check failed
     void SetCheckFailed(bool failed) { checkFailed_ = failed; }
 
+    // Remembered values: the colours as designed and the handlers the hooks took over.
+    TDesignColours DesignColours;
+    THandlerStore DateHandlers; // OnEnter and OnExit of the date fields
+    THandlerStore RequiredHandlers; // OnClick of the buttons that start work
+
     // The units the window delegates to.
     THostServices& HostServices() { return host_; }
     TMessageLog& MessageLog() { return log_; }
@@ -168,8 +179,11 @@ public:
     void ShowHelp();
     // Ctrl+Alt+V: the module file's path, size, modification time and version.
     void ShowModuleProperties();
-    // Clears CheckFailed and runs the control's current exit handler as the page change would.
+    // Clears CheckFailed and runs the current exit handler of the control (of the selection
+    // panel it sits in) as the page change would.
     void RunExitCheck(TWinControl* control);
+    void RecordDesignColours(TWinControl* container);
+    void RestoreDesignColours(TWinControl* container);
     // Focuses the first enabled control of the active page, in tab order.
     void FocusFirstControl();
     // The information the controller hands the shell: [user, company, module, title].
@@ -187,6 +201,20 @@ public:
         Variant& result, const Variant& conditions);
     Variant CallCounter(const std::string& command, Variant& parameters);
     std::string ReadProgramTitle();
+
+    // Lookups and value checks.
+    void PanelLookup(TWinControl* control, const std::string& table, const std::string& kind,
+        bool allColumns, const std::string& extra, const Variant& conditions);
+    std::string DateQuickPick(const std::string& text);
+    bool CheckCode(const std::string& table, const std::string& kind, const Variant& keys,
+        const std::string& type, int index, Variant& value);
+    bool CheckDate(TWinControl* control, bool entering);
+    std::string ToCompactDate(const std::string& text);
+    std::string DateEditMask();
+    std::string BlankDateText();
+    bool CheckRequired(const std::string& list);
+    bool IsBlank(TComponent* component);
+    TDateFormat DateFormat();
 
     // Messages.
     void ShowMessageCode(const std::string& code);
@@ -248,6 +276,7 @@ public:
     void btnCancelClick(TObject* sender);
     // The scheme list's pop-up menu offers opening and deleting only with a scheme chosen.
     void muOperationPopup(TObject* sender);
+    void LoadSchemeToolPictures();
     // The date-field and required-field hooks that take over fields' handlers.
     void DateFieldEnter(TObject* sender);
     void DateFieldExit(TObject* sender);
@@ -284,6 +313,9 @@ private:
     bool MessagesMuted() const;
     bool ControlListAccepted(const Variant& payload);
     bool IsPageEndControl(TWinControl* control) const;
+    void RunDateHook(TObject* sender, bool entering);
+    std::vector<TMethod> OwnHooks() const;
+    TLookupIdentity LookupIdentity() const;
 
     TBaseSession session_;
     THostServices host_ { session_ };
@@ -318,6 +350,7 @@ private:
     bool autoRun_ = false;
     bool interactive_ = true;
     bool checkFailed_ = false;
+    bool dateHookBusy_ = false; // a date hook is checking a field
 };
 
 } // namespace zrv

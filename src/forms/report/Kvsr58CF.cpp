@@ -30,4 +30,12 @@ void TfrmKvsr58::ChooseServerName(TSocketConnection* connection)
     connection->SetServerName(kServerName);
 }
 
+void TfrmKvsr58::InitFormSettings()
+{
+    TfrmBaseGene::InitFormSettings();
+    // The report's fields are looked up in the host's lookup window (F2); the options form
+    // takes this setting over once it is in place.
+    SetServiceFlags(4);
+}
+
 } // namespace zrv

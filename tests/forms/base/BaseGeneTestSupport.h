@@ -81,7 +81,7 @@ public:
 };
 
 inline const char* kProbeDescription = R"(inherited frmKvsProbe: TfrmKvsProbe
-  inherited pgOption: TPageControl
+  inherited pgOption: TExtPageControl
     inherited tsOption1: TTabSheet
       object ed01: TEdit
         Left = 8

@@ -445,9 +445,7 @@ TEST_F(Connection, OverASocketForAnyOtherAddress)
 
     // The window's going closes its connection.
     Free();
-    for (int i = 0; i < 100 && listener.ActiveConnections() > 0; ++i)
-        ::usleep(10000);
-    EXPECT_EQ(listener.ActiveConnections(), 0);
+    listener.WaitForActiveConnections(0);
 }
 
 TEST_F(Connection, AnEmptyServerListConfiguresNothing)

@@ -150,7 +150,8 @@ TEST_F(BaseGene, TheSystemPageIsArrangedOnce)
     EXPECT_EQ(form->lblToday->Left(), 8);
     EXPECT_EQ(form->lblToday->Top(), 12);
     EXPECT_EQ(form->edPrintDate->BoundsRect(), Bounds(60, 8, 85, form->edPrintDate->Height()));
-    EXPECT_EQ(form->btnPrintDate->Left(), 145);
+    // The lookup button sits at the right end of its edit, the button's gap apart.
+    EXPECT_EQ(form->btnPrintDate->Left(), 145 + form->btnPrintDate->Gap());
     EXPECT_EQ(form->tsOption2->Font()->Size(), 9);
     form->edPrintDate->SetLeft(100);
     form->pgOption->ChangePageByUser(form->tsOption1);
