@@ -147,7 +147,7 @@ struct OptionsFixture : ::testing::Test {
     }
     void TearDown() override
     {
-        if (form && TComponent::IsLive(form))
+        if (form)
             form->Free();
         form = nullptr;
         ProcessAll();
@@ -173,7 +173,7 @@ struct OptionsFixture : ::testing::Test {
         form->btnPeriod->Click();
         ProcessAll();
     }
-    bool Alive() const { return form && TComponent::IsLive(form); }
+    bool Alive() const { return form != nullptr; }
 
     // The jobs the server has taken since the fixture started.
     std::vector<std::string> NewJobs()
@@ -213,7 +213,7 @@ struct OptionsFixture : ::testing::Test {
     std::unique_ptr<ReportStore> store;
     std::vector<std::string> before;
     Variant host;
-    TfrmKvsOptions* form = nullptr;
+    TComponentRef<TfrmKvsOptions> form; // reads nullptr once the form is freed
 };
 
 // Adds a company with its own date order to the host's demo database.
