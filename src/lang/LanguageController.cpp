@@ -191,7 +191,8 @@ void TZrLangController::SetLangPackageName(const std::string& name)
 
 std::string TZrLangController::LanguageFolder() const
 {
-    if (!folder_)
+    // A folder found is kept; without one the installation is asked again next time.
+    if (!folder_ || folder_->empty())
         folder_ = LanguageFolderOf(designType_);
     return *folder_;
 }

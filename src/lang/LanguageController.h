@@ -97,7 +97,7 @@ public:
     void SetLangPackageName(const std::string& name);
     // The language folder of the installation (client or server side by DesignType), ending
     // in "/"; empty when the profile gives no folder, the code page has no language or the
-    // folder does not exist. Read from the profile once per design type.
+    // folder does not exist. A folder found is kept for the design type.
     virtual std::string LanguageFolder() const;
     // Whether the package file that FileName names exists.
     bool PackageExists() const;

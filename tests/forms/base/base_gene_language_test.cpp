@@ -7,6 +7,7 @@
 #include "platform/components/ListView.h"
 #include "platform/components/Menus.h"
 #include "platform/components/PageControl.h"
+#include "platform/components/Properties.h"
 
 #include <filesystem>
 #include <fstream>
