@@ -3,6 +3,7 @@
 #include "forms/base/BaseGene.h"
 #include "module/DLLFunc.h"
 #include "platform/CodePage.h"
+#include "platform/components/ComponentRef.h"
 
 #include <QWidget>
 
@@ -92,8 +93,9 @@ int32_t TDLLRPCtrller::Open(Variant& context)
         Window = window;
         Window->SetModulePath(ModuleFilePath());
         Window->SetHostObject(HostObject);
+        TComponentRef<TfrmBaseGene> alive(window);
         DoCreate();
-        if (!TComponent::IsLive(window)) {
+        if (!alive) {
             Window = nullptr; // the shell closed it when it heard of the creation
             return result;
         }

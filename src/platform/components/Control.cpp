@@ -1,8 +1,8 @@
 #include "platform/components/Control.h"
 
-#include "platform/components/Form.h"
 #include "platform/components/Menus.h"
-#include "platform/components/WidgetRouter.h"
+#include "platform/components/ParentForm.h"
+#include "platform/components/WidgetMap.h"
 #include "platform/components/WinControl.h"
 
 #include <QApplication>
@@ -10,7 +10,6 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QWidget>
-#include <cstdlib>
 
 namespace zrv {
 
@@ -37,20 +36,6 @@ const TEnumInfo& LeftRightEnum()
 {
     static const TEnumInfo info { "TLeftRight", { "taLeftJustify", "taRightJustify" } };
     return info;
-}
-
-void EnsureApplication()
-{
-    if (!QCoreApplication::instance()) {
-        if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")
-            && !std::getenv("WAYLAND_DISPLAY"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "kvsr58";
-        static char* argv[] = { name, nullptr };
-        new QApplication(argc, argv);
-    }
-    WidgetRouter::Install();
 }
 
 const TClassInfo& TControl::StaticClassInfo()
@@ -104,7 +89,7 @@ TControl::~TControl()
     if (parent_)
         parent_->RemoveControl(this);
     popupMenu_ = nullptr;
-    WidgetRouter::UnregisterControl(this);
+    WidgetMap::UnregisterControl(this);
     if (handle_) {
         QWidget* w = handle_;
         handle_ = nullptr;
@@ -122,13 +107,13 @@ void TControl::AdoptHandle(QWidget* handle)
     handle_ = handle;
     handle->hide();
     handle->setAttribute(Qt::WA_DeleteOnClose, false);
-    WidgetRouter::Register(handle, this);
+    WidgetMap::Register(handle, this);
     ApplyFont();
 }
 
-void TControl::RegisterInnerWidget(QObject* widget) { WidgetRouter::Register(widget, this); }
+void TControl::RegisterInnerWidget(QObject* widget) { WidgetMap::Register(widget, this); }
 
-TControl* TControl::FromWidget(const QObject* widget) { return WidgetRouter::Find(widget); }
+TControl* TControl::FromWidget(const QObject* widget) { return WidgetMap::Find(widget); }
 
 bool TControl::SetParent(TWinControl* parent)
 {
@@ -688,12 +673,12 @@ bool TControl::HandleWidgetEvent(QObject* receiver, QEvent* event)
     }
 }
 
-TCustomForm* GetParentForm(const TControl* control)
+IParentForm* ParentFormOf(const TControl* control)
 {
     const TControl* c = control;
     while (c && c->Parent())
         c = c->Parent();
-    return dynamic_cast<TCustomForm*>(const_cast<TControl*>(c));
+    return dynamic_cast<IParentForm*>(const_cast<TControl*>(c));
 }
 
 } // namespace zrv

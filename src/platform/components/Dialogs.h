@@ -126,6 +126,9 @@ private:
 // The presenter in force and its replacement (returns the previous one).
 TDialogPresenter& DialogPresenter();
 std::shared_ptr<TDialogPresenter> SetDialogPresenter(std::shared_ptr<TDialogPresenter> presenter);
+// Lets forms run modally (ShowModal) through the presenter in force. RegisterStandardClasses
+// and SetDialogPresenter call it.
+void RegisterDialogs();
 
 // Installs a presenter for the life of the object and restores the previous one afterwards.
 class TScopedDialogPresenter {

@@ -3,10 +3,10 @@
 #include "platform/components/Bitmap.h"
 #include "platform/components/Collection.h"
 #include "platform/components/Component.h"
+#include "platform/components/ComponentRef.h"
 #include "platform/components/Control.h"
 #include "platform/components/FormResources.h"
 #include "platform/components/Properties.h"
-#include "platform/components/StandardClasses.h"
 #include "platform/components/Strings.h"
 #include "platform/components/WinControl.h"
 
@@ -67,15 +67,16 @@ namespace {
                     Fail(f.line,
                         "'" + f.target + "' cannot be assigned to property " + f.prop->Name);
             }
-            for (TComponent* c : loaded_)
-                c->Loaded();
+            for (const TComponentRef<TComponent>& c : loaded_)
+                if (c)
+                    c->Loaded();
             loaded_.clear();
         }
 
         void Abandon()
         {
-            for (TComponent* c : loaded_)
-                if (TComponent::IsLive(c))
+            for (const TComponentRef<TComponent>& c : loaded_)
+                if (c)
                     c->SetLoadingState(false);
             loaded_.clear();
         }
@@ -351,7 +352,7 @@ namespace {
 
         TComponent& root_;
         std::string file_;
-        std::vector<TComponent*> loaded_;
+        std::vector<TComponentRef<TComponent>> loaded_;
         std::vector<Fixup> fixups_;
     };
 
@@ -359,7 +360,6 @@ namespace {
 
 void LoadFormDescription(TComponent& root, const std::vector<const TFormDescription*>& chain)
 {
-    RegisterStandardClasses();
     Reader reader(root);
     try {
         for (const TFormDescription* d : chain)

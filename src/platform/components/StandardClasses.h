@@ -1,7 +1,8 @@
 #pragma once
-// The standard component classes, entered in the class registry so form descriptions can name
-// them. The form reader calls this before it reads anything; call it yourself before looking
-// classes up by name without a form.
+// The components layer's registration: the standard component classes, entered in the class
+// registry so form descriptions can name them, the description reader that forms read their
+// descriptions with, and the dialog presenter that runs forms modally. Call it once before the
+// first form is created (the framework's controls do it in RegisterControlClasses).
 
 namespace zrv {
 

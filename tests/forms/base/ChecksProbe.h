@@ -8,21 +8,22 @@
 #include "controls/ZrRadioGroup.h"
 #include "platform/CodePage.h"
 #include "platform/components/Button.h"
+#include "platform/components/ComponentRef.h"
 #include "platform/components/MaskEdit.h"
 #include "platform/components/SpeedButton.h"
 
 namespace zrv::test {
 
-class TfrmKvsChecks : public TfrmKvsr58 {
+class TfrmKvsChecks : public TfrmKvsBase {
 public:
     explicit TfrmKvsChecks(TComponent* owner)
-        : TfrmKvsr58(owner)
+        : TfrmKvsBase(owner)
     {
     }
     static const TClassInfo& StaticClassInfo()
     {
         static const TClassInfo& info = TClassInfo::Define<TfrmKvsChecks>(
-            "TfrmKvsChecks", TfrmKvsr58::StaticClassInfo(), [](TClassBuilder<TfrmKvsChecks>& c) {
+            "TfrmKvsChecks", TfrmKvsBase::StaticClassInfo(), [](TClassBuilder<TfrmKvsChecks>& c) {
                 c.Field("sp01", &TfrmKvsChecks::sp01);
                 c.Field("sp02", &TfrmKvsChecks::sp02);
                 c.Field("meDate", &TfrmKvsChecks::meDate);
@@ -42,7 +43,7 @@ public:
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
     void btnOkClick(TObject*) override { log.push_back("ok"); }
-    using TfrmKvsr58::SetPageEndControls;
+    using TfrmKvsBase::SetPageEndControls;
 
     TSelectPanel* sp01 = nullptr;
     TSelectPanel* sp02 = nullptr;
@@ -219,7 +220,7 @@ struct ChecksFixture : ProbeFixture {
     }
     void TearDown() override
     {
-        if (checks && TComponent::IsLive(checks))
+        if (checks)
             checks->Free();
         checks = nullptr;
         ProbeFixture::TearDown();
@@ -246,7 +247,7 @@ struct ChecksFixture : ProbeFixture {
         return codes;
     }
 
-    TfrmKvsChecks* checks = nullptr;
+    TComponentRef<TfrmKvsChecks> checks; // reads nullptr once the form is freed
     std::shared_ptr<SettingsOverride::Settings> settings
         = std::make_shared<SettingsOverride::Settings>();
     size_t codesSeen = 0;
