@@ -15,6 +15,7 @@
 #include "platform/components/ListView.h"
 #include "platform/components/Memo.h"
 #include "platform/components/Panel.h"
+#include "platform/components/StandardClasses.h"
 #include "platform/components/TreeView.h"
 #include "support/LanguageInstallation.h"
 
@@ -337,6 +338,7 @@ TEST(LanguageController, ActiveInADescriptionWaitsForTheRestOfTheDescription)
         "    LangPackageName = 'TLangDemo'\n"
         "  end\n"
         "end\n");
+    RegisterStandardClasses();
     RegisterClass(TZrLangController::StaticClassInfo());
     EnsureApplication();
     TOwned<TLangDemoForm> form(CreateForm<TLangDemoForm>());

@@ -13,9 +13,8 @@ const TClassInfo& TTreeNode::StaticClassInfo()
     return info;
 }
 
-TTreeNode::TTreeNode(TTreeNodes* owner, TTreeNode* parent, QTreeWidgetItem* item)
-    : owner_(owner)
-    , parent_(parent)
+TTreeNode::TTreeNode(TTreeNode* parent, QTreeWidgetItem* item)
+    : parent_(parent)
     , item_(item)
 {
 }
@@ -89,7 +88,7 @@ TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, const std::string& text)
 {
     QTreeWidgetItem* item
         = parent ? new QTreeWidgetItem(parent->item_) : new QTreeWidgetItem(owner_->TreeWidget());
-    std::unique_ptr<TTreeNode> node(new TTreeNode(this, parent, item));
+    std::unique_ptr<TTreeNode> node(new TTreeNode(parent, item));
     node->SetText(text);
     TTreeNode* raw = node.get();
     (parent ? parent->children_ : roots_).push_back(std::move(node));

@@ -30,8 +30,7 @@ public:
 
 private:
     friend class TTreeNodes;
-    TTreeNode(TTreeNodes* owner, TTreeNode* parent, QTreeWidgetItem* item);
-    TTreeNodes* owner_;
+    TTreeNode(TTreeNode* parent, QTreeWidgetItem* item);
     TTreeNode* parent_;
     QTreeWidgetItem* item_;
     std::vector<std::unique_ptr<TTreeNode>> children_;
