@@ -7,9 +7,13 @@
 #include "QtLookupAnswerer.h"
 
 #include "platform/CodePage.h"
+#include "platform/MachineRegistry.h"
+
+#include <zip.h>
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 
 namespace zrv {
 
@@ -73,12 +77,7 @@ HostManager::HostManager(const HostOptions& options)
     AddMethod("GetMessage", [this](std::span<Variant> args) { return GetMessage(args); });
     AddMethod("GetFileList", [this](std::span<Variant> args) {
         NeedArgs("GetFileList", args, 1);
-        const auto rows = db_->Query("SELECT MODIFY, PATH FROM FILELIST WHERE FILENAME = LOWER(?1)",
-            { Trim(FirstText(args)) }, 1);
-        if (rows.empty())
-            return Variant::Wide("");
-        return Variant::Wide("<Modify>" + rows[0][0].ToString() + "</Modify><Path>"
-            + rows[0][1].ToString() + "</Path>");
+        return GetFileList(Trim(FirstText(args)));
     });
     AddMethod("Com_Counter", [this](std::span<Variant>) { return Variant(counter_); });
     AddMethod("Com_Validator", [this](std::span<Variant>) { return Variant(validator_); });
@@ -96,6 +95,62 @@ Variant HostManager::Setting(const std::string& name, int fallback) const
     } catch (const std::exception&) {
     }
     return Variant(fallback);
+}
+
+std::string HostManager::PublishFolder() const
+{
+    if (!options_.publishFolder.empty())
+        return options_.publishFolder;
+    const std::string source
+        = MachineRegistry::ReadString("Software\\QELM\\ZRDownLoad", "Source").value_or("");
+    if (source.empty() || source.find("://") != std::string::npos)
+        return {};
+    return source;
+}
+
+Variant HostManager::GetFileList(const std::string& name)
+{
+    std::string lower = name;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string folder = PublishFolder();
+    if (!folder.empty() && !lower.empty() && lower.find('/') == std::string::npos) {
+        // The newest copy is the file of that name inside the published archive.
+        const std::string archive = folder + "/" + lower + ".zip";
+        int error = 0;
+        if (zip_t* z = zip_open(archive.c_str(), ZIP_RDONLY, &error)) {
+            std::string stamp, entryName;
+            const zip_int64_t count = zip_get_num_entries(z, 0);
+            for (zip_int64_t i = 0; i < count; ++i) {
+                zip_stat_t st;
+                if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0
+                    || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_MTIME))
+                    continue;
+                std::string entry = st.name;
+                for (char& c : entry)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                if (entry != lower)
+                    continue;
+                std::tm tm {};
+                localtime_r(&st.mtime, &tm);
+                char text[32];
+                std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+                stamp = text;
+                entryName = st.name;
+                break;
+            }
+            zip_discard(z);
+            if (!stamp.empty())
+                return Variant::Wide(
+                    "<Modify>" + stamp + "</Modify><Path>" + entryName + "</Path>");
+        }
+    }
+    const auto rows
+        = db_->Query("SELECT MODIFY, PATH FROM FILELIST WHERE FILENAME = LOWER(?1)", { name }, 1);
+    if (rows.empty())
+        return Variant::Wide("");
+    return Variant::Wide(
+        "<Modify>" + rows[0][0].ToString() + "</Modify><Path>" + rows[0][1].ToString() + "</Path>");
 }
 
 Variant HostManager::GetMessage(std::span<Variant> args)

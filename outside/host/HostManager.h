@@ -3,7 +3,9 @@
 //   VersionType, ProductID                 -> integers
 //   CallHelp([system, topic])              hands the request to the help handler
 //   GetMessage(type, number)               -> the message template
-//   GetFileList([lower-case file name])    -> "<Modify>stamp</Modify><Path>path</Path>", or ""
+//   GetFileList([lower-case file name])    -> "<Modify>stamp</Modify><Path>path</Path>", or "":
+//                                             a published archive <name>.zip (the stamp is the
+//                                             time of the file inside it), else FILELIST
 //   Com_Counter, Com_Validator, Com_F2Window -> the service objects (one each per host object)
 
 #include "HostStandIn.h"
@@ -25,6 +27,8 @@ public:
 private:
     Variant Setting(const std::string& name, int fallback) const;
     Variant GetMessage(std::span<Variant> args);
+    Variant GetFileList(const std::string& lowerCaseName);
+    std::string PublishFolder() const;
 
     HostOptions options_;
     std::shared_ptr<DemoDatabase> db_;

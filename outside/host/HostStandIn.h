@@ -25,6 +25,11 @@ struct HostOptions {
     std::string schemeDatabasePath; // empty: DemoDatabase::DefaultSchemePath(); "-": none
     int productId = 0; // edition answered by "ProductID"; 0: the demo database's
     std::shared_ptr<LookupAnswerer> answerer; // nullptr: real dialogs (QtLookupAnswerer)
+    // Where "GetFileList" finds the newest copies of downloadable files: archives named after
+    // the lower-case file name + ".zip". Empty: the download source of the machine registry
+    // ("Software\QELM\ZRDownLoad", "Source") when that is a folder. A file without an archive
+    // there is answered from the demo database's FILELIST table.
+    std::string publishFolder;
     // Called by "CallHelp" with the system code and the topic.
     std::function<void(const std::string& system, const std::string& topic)> help;
 };

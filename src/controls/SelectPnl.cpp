@@ -632,8 +632,15 @@ void TSelectPanel::ConvertTexts(const TextConversion& convert)
     convertLines(*beginWordsList_);
     convertLines(*finalWordsList_);
     SetHintWord(convert(hintWord_));
-    convertLines(*columnCaptions_);
+    // The columns and rows are converted where they are. The captions list only follows the
+    // converted columns: assigning it would make the columns again, one per caption, and a
+    // list whose columns were not made from it has no captions to give (none would be left).
     TCodeConverter::ConvertListView(*listBox_, convert);
+    if (!columnCaptions_->Empty()) {
+        syncing_ = true;
+        convertLines(*columnCaptions_);
+        syncing_ = false;
+    }
 }
 
 void TSelectPanel::WordsChanged(bool begin)
@@ -747,6 +754,8 @@ void TSelectPanel::SetColumnCaptions(TStrings* captions)
 
 void TSelectPanel::ColumnCaptionsChanged()
 {
+    if (syncing_)
+        return;
     TListColumns* columns = listBox_->Columns();
     columns->BeginUpdate();
     columns->Clear();

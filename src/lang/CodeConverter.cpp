@@ -11,6 +11,7 @@
 #include "platform/components/Menus.h"
 #include "platform/components/Properties.h"
 #include "platform/components/Strings.h"
+#include "platform/components/TreeView.h"
 
 namespace zrv {
 
@@ -247,6 +248,9 @@ void TCodeConverter::ConvertComponent(TComponent* c, int m)
         return;
     if (auto* list = dynamic_cast<TListView*>(c)) {
         ConvertListView(*list, toBig5);
+    } else if (auto* tree = dynamic_cast<TTreeView*>(c)) {
+        for (int i = 0; i < tree->Items()->Count(); ++i)
+            tree->Items()->Item(i)->SetText(toBig5(tree->Items()->Item(i)->Text()));
     } else if (auto* combo = dynamic_cast<TComboBox*>(c)) {
         if (combo->Style() != TComboBoxStyle::csSimple)
             combo->SetStyle(TComboBoxStyle::csOwnerDrawFixed);

@@ -35,3 +35,32 @@ TEST(SelectPanelConversion, Big5InterfaceReachesTheWordsAndTheList)
     EXPECT_EQ(panel->Items()->Item(0)->Caption(), "S01");
     EXPECT_EQ(panel->Items()->Item(0)->SubItems()->Get(0), "華東貿易");
 }
+
+// Columns made directly on the panel's list (not through its captions list) survive a Big5
+// conversion, and the rows under them are converted.
+TEST(SelectPanelConversion, ColumnsNotMadeFromCaptionsKeepTheirRows)
+{
+    EnsureApplication();
+    TOwned<TForm> form(CreateForm<TForm>());
+    auto* converter = new TCodeConverter(form.get());
+    auto* panel = new TSelectPanel(form.get());
+    panel->SetParent(form.get());
+    panel->SetStyle(TSelectStyle::sp_Discrete);
+    panel->Columns()->Add()->SetCaption("简称");
+    panel->Columns()->Add()->SetCaption("汉字");
+    TListItem* row = panel->Items()->Add();
+    row->SetCaption("简体");
+    row->SubItems()->Add("汉字");
+    ASSERT_TRUE(panel->ColumnCaptions()->Empty());
+
+    converter->SetCodePages("936", "950", "936");
+    converter->SetConvertModes(2, 2);
+    converter->ConvertForm(form.get());
+
+    ASSERT_EQ(panel->Columns()->Count(), 2);
+    EXPECT_EQ(panel->Columns()->Items(0)->Caption(), "簡稱");
+    EXPECT_EQ(panel->Columns()->Items(1)->Caption(), "漢字");
+    ASSERT_EQ(panel->Items()->Count(), 1);
+    EXPECT_EQ(panel->Items()->Item(0)->Caption(), "簡體");
+    EXPECT_EQ(panel->Items()->Item(0)->SubItems()->Get(0), "漢字");
+}

@@ -14,6 +14,7 @@
 #include "platform/components/Label.h"
 #include "platform/components/PageControl.h"
 #include "platform/components/SpeedButton.h"
+#include "support/LanguageInstallation.h"
 #include "support/ScopedEnvironment.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 using namespace zrv;
 
@@ -303,11 +305,7 @@ public:
 
 TEST_F(RootFormFixture, LanguagePackagesApplyFromTheMostGeneralClass)
 {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("zrform_lang_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    test::TScopedWorkingFolder working(dir);
-
+    test::TLanguageInstallation inst("437");
     TOwned<TRootTestForm> f(CreateForm<TRootTestForm>());
     f->LangController->Free();
     auto* lang = new TRecordingLangController(f.get());
@@ -315,15 +313,18 @@ TEST_F(RootFormFixture, LanguagePackagesApplyFromTheMostGeneralClass)
     ASSERT_EQ(f->LangController, lang);
     std::string caption = f->Caption();
 
-    // Without packages nothing is applied and no caption changes.
+    // Without packages nothing is applied and no caption changes; files in the working folder
+    // are not packages.
+    std::ofstream("TZRForm.Lng") << "<TZRForm/>";
     f->ShowForm();
+    std::filesystem::remove("TZRForm.Lng");
     EXPECT_TRUE(lang->applied.empty());
     EXPECT_FALSE(lang->Active());
     EXPECT_EQ(f->Caption(), caption);
     f->Hide();
 
-    std::ofstream(dir / "TZRForm.Lng") << "<TZRForm/>";
-    std::ofstream(dir / "TRootTestForm.Lng") << "<TRootTestForm/>";
+    inst.WriteFile("ENG", "TZRForm", "<TZRForm/>");
+    inst.WriteFile("ENG", "TRootTestForm", "<TRootTestForm/>");
     f->ShowForm(); // every show applies the packages again, the most general first
     EXPECT_EQ(
         lang->applied, (std::vector<std::string> { "TZRForm>RootTest", "TRootTestForm>RootTest" }));
@@ -334,7 +335,7 @@ TEST_F(RootFormFixture, LanguagePackagesApplyFromTheMostGeneralClass)
     EXPECT_EQ(lang->applied, (std::vector<std::string> { "TRootTestForm>RootTest" }));
 
     // A missing package is skipped; the others still apply.
-    std::filesystem::remove(dir / "TZRForm.Lng");
+    inst.RemoveFile("ENG", "TZRForm");
     lang->applied.clear();
     f->ApplyLanguage(f.get());
     EXPECT_EQ(lang->applied, (std::vector<std::string> { "TRootTestForm>RootTest" }));
@@ -344,7 +345,60 @@ TEST_F(RootFormFixture, LanguagePackagesApplyFromTheMostGeneralClass)
     f->LanguageOnShow = false;
     f->ShowForm();
     EXPECT_TRUE(lang->applied.empty());
-    fs::remove_all(dir);
+}
+
+// A package that cannot be read leaves the window as it was, says why in the alert log, and
+// does not stop the packages after it.
+TEST_F(RootFormFixture, UnreadablePackageIsSkippedWithTheReasonLogged)
+{
+    test::TLanguageInstallation inst("437");
+    inst.WriteFile("ENG", "TZRForm", "<TZRForm><lblCode Caption='Currency'></TZRForm>");
+    inst.WriteFile("ENG", "TRootTestForm", "<TRootTestForm><edCode Hint='Code'/></TRootTestForm>");
+    TOwned<TRootTestForm> f(CreateForm<TRootTestForm>());
+    auto* label = dynamic_cast<TLabel*>(f->FindComponent("lblCode"));
+    auto* edit = dynamic_cast<TEdit*>(f->FindComponent("edCode"));
+    f->ShowForm();
+    EXPECT_EQ(label->Caption(), "币种");
+    EXPECT_EQ(edit->Hint(), "Code");
+
+    std::string log;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(inst.Client() / "Log"))
+        if (e.path().filename().string().starts_with("Alert_LanguageController_"))
+            log = (std::stringstream() << std::ifstream(e.path()).rdbuf()).str();
+    EXPECT_NE(log.find("TZRForm.Lng"), std::string::npos) << log;
+    EXPECT_NE(log.find("not applied"), std::string::npos) << log;
+}
+
+// In a traditional-Chinese interface the texts of the CHT files are shown as written, whether
+// the window was converted before or after they were applied; what they do not cover is
+// converted once.
+TEST_F(RootFormFixture, Big5InterfaceNeverConvertsTextsOfItsOwnFiles)
+{
+    test::TLanguageInstallation inst("950");
+    // Taiwan writes "台灣"; converting it again would give "臺灣".
+    inst.WriteFile("CHT", "TRootTestForm",
+        "<TRootTestForm><lblCode Caption='台灣' Font.Name='新細明體'/></TRootTestForm>");
+    for (bool convertFirst : { true, false }) {
+        SCOPED_TRACE(convertFirst ? "converted before showing" : "converted after showing");
+        TOwned<TRootTestForm> f(CreateForm<TRootTestForm>());
+        f->ZrConverter->SetCodePages("936", "950", "936");
+        f->ZrConverter->SetConvertModes(2, 2);
+        auto* label = dynamic_cast<TLabel*>(f->FindComponent("lblCode"));
+        auto* edit = dynamic_cast<TEdit*>(f->FindComponent("edCode"));
+        edit->SetHint("简体");
+        if (convertFirst)
+            f->ConvertTexts();
+        f->ShowForm();
+        f->ConvertTexts();
+        EXPECT_EQ(label->Caption(), "台灣");
+        EXPECT_EQ(label->Font()->Name(), "新細明體");
+        EXPECT_EQ(edit->Hint(), "簡體");
+        // Showing again applies the file again and converts nothing more.
+        f->Hide();
+        f->ShowForm();
+        EXPECT_EQ(label->Caption(), "台灣");
+        EXPECT_EQ(edit->Hint(), "簡體");
+    }
 }
 
 TEST_F(RootFormFixture, LookupTextGivesTheDefaultWithoutPackages)

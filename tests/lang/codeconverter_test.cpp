@@ -10,6 +10,7 @@
 #include "platform/components/Label.h"
 #include "platform/components/ListView.h"
 #include "platform/components/Menus.h"
+#include "platform/components/TreeView.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,19 @@ TEST_F(ConverterFixture, Big5InterfaceConvertsTheWholeWindow)
     EXPECT_EQ(list->Columns()->Items(1)->Caption(), "日期");
     EXPECT_EQ(list->Items()->Item(0)->Caption(), "簡體");
     EXPECT_EQ(list->Items()->Item(0)->SubItems()->Get(0), "發貨");
+}
+
+TEST_F(ConverterFixture, Big5InterfaceConvertsEveryTreeNode)
+{
+    auto* tree = new TTreeView(form.get());
+    tree->SetParent(form.get());
+    TTreeNode* top = tree->Items()->Add("简体");
+    tree->Items()->AddChild(top, "发货");
+    UseModes("936", "950", "936", 2, 2);
+    converter->ConvertForm(form.get());
+    EXPECT_EQ(tree->Items()->Item(0)->Text(), "簡體");
+    EXPECT_EQ(tree->Items()->Item(1)->Text(), "發貨");
+    EXPECT_EQ(tree->Items()->Item(1)->Parent(), tree->Items()->Item(0));
 }
 
 TEST_F(ConverterFixture, ValuesTravelBetweenScreenAndDatabase)

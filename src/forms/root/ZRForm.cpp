@@ -3,6 +3,7 @@
 #include "controls/ControlClasses.h"
 #include "controls/SelectPnl.h"
 #include "controls/ZrcEdit.h"
+#include "lib/AlertLog.h"
 #include "lib/LibRTTI.h"
 #include "platform/components/Properties.h"
 
@@ -101,9 +102,17 @@ void TZRForm::ApplyLanguageUpTo(TComponent* target, const std::string& stopAt)
         LangController->SetLangPackageName(*it);
         if (!LangController->PackageExists())
             continue; // no package for this class: the texts stay as they are
-        LangController->SetActive(true);
-        LangController->ApplyTo(target);
+        try {
+            LangController->SetActive(true);
+            LangController->ApplyTo(target);
+        } catch (const LanguageControllerError& e) {
+            // A file that cannot be read changes nothing; the next class's file still applies.
+            WriteAlertLog("LanguageController",
+                "Language file " + LangController->FileName() + " not applied: " + e.what(), "D");
+        }
     }
+    if (target == this)
+        languageApplied_ = true;
 }
 
 void TZRForm::ConvertTexts()
@@ -113,6 +122,11 @@ void TZRForm::ConvertTexts()
     if (ZrConverter)
         ZrConverter->ConvertForm(this);
     Converted = true;
+    // Texts from the interface's own language files are in its language already: converting
+    // them again can change them, and the conversion also resets the fonts they set. They go
+    // back over the converted window.
+    if (languageApplied_ && ZrConverter && ZrConverter->HasTranslator())
+        ApplyLanguage(this);
 }
 
 TModalResult TZRForm::ShowDialog(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)

@@ -30,12 +30,14 @@ public:
     bool LanguageOnShow = true; // apply the language packages whenever the window is shown
 
     // Language texts for `target` from the packages of its class and every ancestor below the
-    // platform form, the most general first (later ones re-word what earlier ones set).
+    // platform form, the most general first (later ones re-word what earlier ones set). A
+    // package that cannot be read is skipped and the reason written to the alert log.
     virtual void ApplyLanguage(TComponent* target);
     // The same without the package of TZRForm itself.
     virtual void ApplyModuleLanguage(TComponent* target);
 
-    // Converts the texts of all components once; later calls do nothing.
+    // Converts the texts of all components once; later calls do nothing. Texts the language
+    // files gave the window before are applied again afterwards, so they are never converted.
     void ConvertTexts();
     TModalResult ShowDialog(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
     std::string SystemCodePage() const;
@@ -59,6 +61,7 @@ public:
 
 private:
     void ApplyLanguageUpTo(TComponent* target, const std::string& stopAt);
+    bool languageApplied_ = false; // the window had its language files applied
 };
 
 // Turns a one-image glyph into a two-image strip: the image, then a grey embossed image of its

@@ -20,6 +20,7 @@
 #include "platform/components/SpinEdit.h"
 #include "platform/components/Splitter.h"
 #include "platform/components/ToolBar.h"
+#include "platform/components/TreeView.h"
 
 namespace zrv {
 
@@ -44,6 +45,7 @@ void RegisterStandardClasses()
                  &TPageControl::StaticClassInfo(),
                  &TTabSheet::StaticClassInfo(),
                  &TListView::StaticClassInfo(),
+                 &TTreeView::StaticClassInfo(),
                  &TToolBar::StaticClassInfo(),
                  &TToolButton::StaticClassInfo(),
                  &TPopupMenu::StaticClassInfo(),
