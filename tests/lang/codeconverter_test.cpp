@@ -10,6 +10,7 @@
 #include "platform/components/Label.h"
 #include "platform/components/ListView.h"
 #include "platform/components/Menus.h"
+#include "support/TestApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 
 #include "controls/F2Button.h"
 #include "forms/root/ZRForm.h"
-#include "module/DLLBaseCtrller.h"
 #include "platform/Variant.h"
+#include "platform/WindowHandle.h"
 
 #include <string>
 #include <utility>

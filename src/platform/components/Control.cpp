@@ -10,7 +10,6 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QWidget>
-#include <cstdlib>
 
 namespace zrv {
 
@@ -37,20 +36,6 @@ const TEnumInfo& LeftRightEnum()
 {
     static const TEnumInfo info { "TLeftRight", { "taLeftJustify", "taRightJustify" } };
     return info;
-}
-
-void EnsureApplication()
-{
-    if (!QCoreApplication::instance()) {
-        if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY")
-            && !std::getenv("WAYLAND_DISPLAY"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "kvsr58";
-        static char* argv[] = { name, nullptr };
-        new QApplication(argc, argv);
-    }
-    WidgetRouter::Install();
 }
 
 const TClassInfo& TControl::StaticClassInfo()

@@ -45,10 +45,6 @@ const TEnumInfo& AnchorKindEnum();
 const TEnumInfo& AlignmentEnum();
 const TEnumInfo& LeftRightEnum();
 
-// Makes sure a QApplication exists (the shell has one; tests get one made here, drawing
-// offscreen when there is no display).
-void EnsureApplication();
-
 class TControl : public TComponent {
 public:
     explicit TControl(TComponent* owner);
@@ -160,9 +156,9 @@ protected:
     // Derived classes create their widget with NewHandle and hand it over to this constructor:
     //     TEdit::TEdit(TComponent* owner) : TWinControl(owner, NewHandle<EditWidget>()) { }
     TControl(TComponent* owner, QWidget* handle);
+    // The program's QApplication must exist (the shell's, or a test's).
     template <typename W, typename... A> static W* NewHandle(A&&... args)
     {
-        EnsureApplication();
         return new W(std::forward<A>(args)...);
     }
     void AdoptHandle(QWidget* handle);

@@ -40,6 +40,12 @@ namespace {
         static std::shared_ptr<TDialogPresenter> presenter;
         return presenter;
     }
+    // The presenter DialogPresenter made because nobody had installed one.
+    std::weak_ptr<TDialogPresenter>& MadeByDefault()
+    {
+        static std::weak_ptr<TDialogPresenter> presenter;
+        return presenter;
+    }
 
     std::string EffectiveCaption(const TMessageDialogRequest& r)
     {
@@ -90,7 +96,6 @@ std::string MsgDlgTypeCaption(TMsgDlgType type)
 
 TModalResult TQtDialogPresenter::MessageDialog(const TMessageDialogRequest& request)
 {
-    EnsureApplication();
     QMessageBox box(request.Owner ? request.Owner->Handle() : nullptr);
     box.setWindowTitle(QString::fromStdString(EffectiveCaption(request)));
     box.setText(QString::fromStdString(request.Text));
@@ -253,9 +258,8 @@ TDialogPresenter& DialogPresenter()
 {
     auto& p = Current();
     if (!p) {
-        EnsureApplication();
         QString platform = QGuiApplication::platformName();
-        if (platform == "offscreen" || platform == "minimal") {
+        if (!QGuiApplication::instance() || platform == "offscreen" || platform == "minimal") {
             std::fprintf(stderr,
                 "kvsr58: no dialog presenter installed on the %s platform; dialogs are "
                 "answered with their default button\n",
@@ -263,8 +267,16 @@ TDialogPresenter& DialogPresenter()
             p = std::make_shared<TScriptedDialogPresenter>();
         } else
             p = std::make_shared<TQtDialogPresenter>();
+        MadeByDefault() = p;
     }
     return *p;
+}
+
+void ReleaseDefaultDialogPresenter()
+{
+    auto& p = Current();
+    if (p && p == MadeByDefault().lock())
+        p.reset();
 }
 
 std::shared_ptr<TDialogPresenter> SetDialogPresenter(std::shared_ptr<TDialogPresenter> presenter)

@@ -6,7 +6,6 @@
 #include "platform/components/Control.h"
 #include "platform/components/FormResources.h"
 #include "platform/components/Properties.h"
-#include "platform/components/StandardClasses.h"
 #include "platform/components/Strings.h"
 #include "platform/components/WinControl.h"
 
@@ -359,7 +358,6 @@ namespace {
 
 void LoadFormDescription(TComponent& root, const std::vector<const TFormDescription*>& chain)
 {
-    RegisterStandardClasses();
     Reader reader(root);
     try {
         for (const TFormDescription* d : chain)

@@ -285,7 +285,6 @@ static void BuildQtMenu(QMenu* menu, TMenuItem* root, TImageList* images)
 QMenu* TPopupMenu::QtMenu()
 {
     if (!menu_) {
-        EnsureApplication();
         menu_ = new QMenu;
         QObject::connect(menu_.data(), &QMenu::aboutToShow, menu_.data(), [this] { Rebuild(); });
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The standard component classes, entered in the class registry so form descriptions can name
-// them. The form reader calls this before it reads anything; call it yourself before looking
-// classes up by name without a form.
+// them. The module's runtime calls this first of the layers' registrations (test programs, when
+// they make their application); calling it again does nothing.
 
 namespace zrv {
 

@@ -1,6 +1,7 @@
 #include "platform/components/WidgetRouter.h"
 
 #include "platform/components/Form.h"
+#include "platform/components/UiRuntime.h"
 #include "platform/components/WinControl.h"
 
 #include <QApplication>
@@ -97,6 +98,7 @@ namespace {
     public:
         bool eventFilter(QObject* receiver, QEvent* event) override
         {
+            const UiRuntime::Frame frame; // the controls' code runs under this filter
             const QEvent::Type type = event->type();
             if (type == MessageEventType()) {
                 TControl* c = WidgetRouter::FindExact(receiver);
@@ -168,11 +170,26 @@ void WidgetRouter::Install()
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || TheRouter())
         return;
+    // Not a child of the application: the filter belongs to the components, which may be
+    // unloaded while the application goes on.
     auto* router = new Router;
-    router->setParent(app);
     app->installEventFilter(router);
     QObject::connect(app, &QApplication::focusChanged, router, &FocusChanged);
     TheRouter() = router;
+}
+
+void WidgetRouter::Uninstall()
+{
+    Router* router = TheRouter();
+    TheRouter() = nullptr;
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        if (router)
+            app->removeEventFilter(router);
+        QCoreApplication::removePostedEvents(nullptr, MessageEventType());
+    }
+    // Also from inside the router's own filter, as its last act (the runtime leaves it as the
+    // outermost frame closes): Qt skips a filter that is gone.
+    delete router;
 }
 
 void WidgetRouter::Register(QObject* widget, TControl* control)

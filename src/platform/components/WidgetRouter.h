@@ -14,7 +14,10 @@ class TControl;
 class TWinControl;
 
 namespace WidgetRouter {
-    void Install(); // once per QApplication
+    // Puts the event filter on the running QApplication (once; nothing without one).
+    void Install();
+    // Takes it off again, with every message still queued for a control.
+    void Uninstall();
     void Register(QObject* widget, TControl* control);
     void Unregister(QObject* widget);
     void UnregisterControl(const TControl* control); // every widget of the control
