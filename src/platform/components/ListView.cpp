@@ -33,8 +33,10 @@ namespace {
     // In-place editing of captions, asking the list view first and telling it afterwards.
     class ItemDelegate : public QStyledItemDelegate {
     public:
-        explicit ItemDelegate(TListView* lv)
-            : lv_(lv)
+        // A child of the view: the view does not own its delegate.
+        ItemDelegate(TListView* lv, QObject* view)
+            : QStyledItemDelegate(view)
+            , lv_(lv)
         {
         }
         QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -457,7 +459,7 @@ TListView::TListView(TComponent* owner)
     t->setItemsExpandable(false);
     t->setUniformRowHeights(true);
     t->setAllColumnsShowFocus(true);
-    t->setItemDelegate(new ItemDelegate(this));
+    t->setItemDelegate(new ItemDelegate(this, t));
     t->header()->setStretchLastSection(false);
     t->header()->setSectionsMovable(false);
     RegisterInnerWidget(t->viewport());
