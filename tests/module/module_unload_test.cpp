@@ -3,7 +3,10 @@
 // shell meets: it closes the window itself, the user closes it (and the shell frees the controller
 // while it is told), or it frees the controller with the window still open. After every round the
 // library is really gone and the application is as it was: no module window, no event filter,
-// the tooltip effect as before. Run under AddressSanitizer, this is the unload check.
+// the tooltip effect as before. The address range the library occupied is then reserved without
+// access, so the next round loads it elsewhere and whatever still points into the old copy (a
+// Qt type registered from it, a filter, a queued event) faults at once. Run under
+// AddressSanitizer, this is the unload check.
 
 #include "HostStandIn.h"
 #include "ModuleHostEnvironment.h"
@@ -16,9 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/mman.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace zrv;
@@ -38,6 +45,44 @@ void ProcessEvents()
 struct KeyCounter : QWidget {
     int presses = 0;
     void keyPressEvent(QKeyEvent*) override { ++presses; }
+};
+
+// The address range the mappings of a loaded file take (its lowest start, highest end).
+std::pair<uintptr_t, uintptr_t> MappedRange(const std::string& fileName)
+{
+    std::ifstream maps("/proc/self/maps");
+    uintptr_t low = UINTPTR_MAX, high = 0;
+    for (std::string line; std::getline(maps, line);) {
+        if (line.size() < fileName.size()
+            || line.compare(line.size() - fileName.size(), fileName.size(), fileName) != 0)
+            continue;
+        std::istringstream in(line);
+        uintptr_t start = 0, end = 0;
+        char dash = 0;
+        in >> std::hex >> start >> dash >> end;
+        low = std::min(low, start);
+        high = std::max(high, end);
+    }
+    return { low, high };
+}
+
+// Keeps a range mapped without access for the rest of the test.
+struct Reservation {
+    void* address = MAP_FAILED;
+    size_t length = 0;
+    Reservation(uintptr_t low, uintptr_t high)
+        : length(high - low)
+    {
+        address = ::mmap(reinterpret_cast<void*>(low), length, PROT_NONE,
+            MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    }
+    ~Reservation()
+    {
+        if (address != MAP_FAILED)
+            ::munmap(address, length);
+    }
+    Reservation(const Reservation&) = delete;
+    Reservation& operator=(const Reservation&) = delete;
 };
 
 enum class Ending { ShellCloses, UserCloses, ShellFreesOpenWindow };
@@ -62,6 +107,7 @@ TEST(ModuleUnload, LoadOpenCloseUnloadThreeTimes)
     QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, true);
     ASSERT_TRUE(QApplication::isEffectEnabled(Qt::UI_AnimateTooltip));
     const auto windowsBefore = QApplication::topLevelWidgets().size();
+    std::vector<std::unique_ptr<Reservation>> oldCopies;
 
     for (Ending ending :
         { Ending::ShellCloses, Ending::UserCloses, Ending::ShellFreesOpenWindow }) {
@@ -112,9 +158,13 @@ TEST(ModuleUnload, LoadOpenCloseUnloadThreeTimes)
         EXPECT_TRUE(window.isNull());
         ProcessEvents();
 
+        const auto [low, high] = MappedRange("/KVSR58C.so");
+        ASSERT_LT(low, high);
         ASSERT_EQ(::dlclose(library), 0);
         EXPECT_EQ(::dlopen("KVSR58C.so", RTLD_NOW | RTLD_NOLOAD), nullptr)
             << "the library stays loaded";
+        oldCopies.push_back(std::make_unique<Reservation>(low, high));
+        EXPECT_NE(oldCopies.back()->address, MAP_FAILED) << "the old range is taken";
         EXPECT_TRUE(QApplication::isEffectEnabled(Qt::UI_AnimateTooltip));
         EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
 

@@ -270,7 +270,13 @@ void TListItem::SetFocused(bool v)
         t->setCurrentItem(nullptr, 0, QItemSelectionModel::NoUpdate);
 }
 
-bool TListItem::Checked() const { return item_->checkState(0) == Qt::Checked; }
+// Item data is kept as plain integers: reading or writing a Qt enum or flags type through a
+// QVariant registers that type with Qt's type registry from this library, and the registry keeps
+// pointing into the library after the module is unloaded.
+bool TListItem::Checked() const
+{
+    return item_->data(0, Qt::CheckStateRole).toInt() == Qt::Checked;
+}
 void TListItem::SetChecked(bool v) { item_->setCheckState(0, v ? Qt::Checked : Qt::Unchecked); }
 
 void TListItem::SetImageIndex(int v)
@@ -523,9 +529,10 @@ void TListView::ColumnsChanged()
         Qt::Alignment a = c->Alignment() == TAlignment::taRightJustify ? Qt::AlignRight
             : c->Alignment() == TAlignment::taCenter                   ? Qt::AlignHCenter
                                                                        : Qt::AlignLeft;
-        t->headerItem()->setTextAlignment(i, a | Qt::AlignVCenter);
+        const int alignment = (a | Qt::AlignVCenter).toInt(); // see TListItem::Checked
+        t->headerItem()->setData(i, Qt::TextAlignmentRole, alignment);
         for (const auto& item : items_->items_)
-            item->item_->setTextAlignment(i, a | Qt::AlignVCenter);
+            item->item_->setData(i, Qt::TextAlignmentRole, alignment);
     }
     ApplyViewStyle();
 }
