@@ -196,6 +196,12 @@ void AppServerListener::Stop()
     Log("stopped");
 }
 
+void AppServerListener::WaitForActiveConnections(int count) const
+{
+    for (int now = active_.load(); now != count; now = active_.load())
+        active_.wait(now);
+}
+
 void AppServerListener::AcceptLoop()
 {
     for (;;) {
@@ -225,9 +231,11 @@ void AppServerListener::AcceptLoop()
         auto session = std::make_unique<Session>();
         Session* s = session.get();
         ++active_;
+        active_.notify_all();
         s->thread = std::thread([this, s, fd, name = PeerName(peer)] {
             Serve(fd, name);
             --active_;
+            active_.notify_all();
             s->done = true;
         });
         sessions_.push_back(std::move(session));

@@ -33,6 +33,9 @@ public:
     void Stop();
     int Port() const { return port_; }
     int ActiveConnections() const { return active_; }
+    // Returns once exactly `count` connections are being served (a client that has gone is
+    // counted out when its thread has finished with it).
+    void WaitForActiveConnections(int count) const;
 
     // Where connection events and failures are reported (one line each); none by default.
     void SetLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }

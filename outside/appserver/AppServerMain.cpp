@@ -4,6 +4,7 @@
 #include "ReportCounterS.h"
 #include "ReportStore.h"
 
+#include "platform/Clock.h"
 #include "platform/CodePage.h"
 
 #include <csignal>
@@ -51,9 +52,7 @@ std::vector<std::string> Split(const std::string& text, char sep)
 void LogLine(const std::string& line)
 {
     static std::mutex lock;
-    const time_t t = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&t, &local);
+    const std::tm local = LocalNowTm();
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
     std::lock_guard guard(lock);

@@ -1,5 +1,6 @@
 #include "ReportStore.h"
 
+#include "platform/Clock.h"
 #include "platform/SystemInfo.h"
 #include "platform/VariantStream.h"
 
@@ -139,9 +140,7 @@ PRAGMA user_version = 1;
 
     std::string Now(const char* format)
     {
-        const time_t t = std::time(nullptr);
-        std::tm local {};
-        localtime_r(&t, &local);
+        const std::tm local = LocalNowTm();
         char buf[32];
         std::strftime(buf, sizeof buf, format, &local);
         return buf;

@@ -1,5 +1,7 @@
 #include "DatePickDialog.h"
 
+#include "platform/Clock.h"
+
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -14,9 +16,14 @@ DatePickDialog::DatePickDialog(const QDate& start, bool localEra, QWidget* paren
     , label_(new QLabel(this))
     , localEra_(localEra)
 {
+    // Today by the program's clock.
+    const auto clockToday = [] {
+        const std::tm now = LocalNowTm();
+        return QDate(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
+    };
     setWindowTitle(QStringLiteral("日期快手"));
     calendar_->setGridVisible(true);
-    calendar_->setSelectedDate(start.isValid() ? start : QDate::currentDate());
+    calendar_->setSelectedDate(start.isValid() ? start : clockToday());
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
@@ -32,7 +39,7 @@ DatePickDialog::DatePickDialog(const QDate& start, bool localEra, QWidget* paren
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(today, &QPushButton::clicked, calendar_,
-        [this] { calendar_->setSelectedDate(QDate::currentDate()); });
+        [this, clockToday] { calendar_->setSelectedDate(clockToday()); });
     connect(calendar_, &QCalendarWidget::activated, this, [this](const QDate&) { accept(); });
     connect(calendar_, &QCalendarWidget::selectionChanged, this,
         [this] { label_->setText(ChosenText()); });

@@ -2,6 +2,7 @@
 
 #include "DemoDatabase.h"
 
+#include "platform/Clock.h"
 #include "platform/CodePage.h"
 
 #include <regex>
@@ -20,10 +21,17 @@ std::string HostCounter::ToSQLite(const std::string& sql)
     static const std::regex isnull(R"(\bISNULL\s*\()", std::regex::icase);
     static const std::regex len(R"(\bLEN\s*\()", std::regex::icase);
     static const std::regex getdate(R"(\bGETDATE\s*\(\s*\))", std::regex::icase);
-    auto translate = [](const std::string& part) {
+    // GETDATE() is the program's local time now, fixed as the statement is translated.
+    const std::string now = [] {
+        const std::tm local = LocalNowTm();
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "datetime('%Y-%m-%d %H:%M:%S')", &local);
+        return std::string(stamp);
+    }();
+    auto translate = [&now](const std::string& part) {
         std::string s = std::regex_replace(part, isnull, "IFNULL(");
         s = std::regex_replace(s, len, "LENGTH(");
-        return std::regex_replace(s, getdate, "datetime('now', 'localtime')");
+        return std::regex_replace(s, getdate, now);
     };
     // Only the text outside quotes ('texts', "names", [names]) is translated.
     std::string out, plain;

@@ -1,5 +1,7 @@
 #include "LookupDialog.h"
 
+#include "LookupSearch.h"
+
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,6 +21,9 @@ LookupDialog::LookupDialog(const LookupQuestion& question, QWidget* parent)
     , filter_(new QLineEdit(this))
     , count_(new QLabel(this))
 {
+    rows_.reserve(question.rows.size());
+    for (const auto& row : question.rows)
+        rows_.push_back(LookupSearch::Fold(row));
     setWindowTitle(
         QString::fromStdString(question.title.empty() ? question.table : question.title));
     resize(560, 380);
@@ -78,14 +83,12 @@ LookupDialog::LookupDialog(const LookupQuestion& question, QWidget* parent)
 
 void LookupDialog::SetFilter(const QString& text)
 {
-    const QString wanted = text.trimmed();
+    const LookupSearch search(text.toStdString());
     int shown = 0;
     int first = -1;
     for (int r = 0; r < table_->rowCount(); ++r) {
-        bool match = wanted.isEmpty();
-        for (int c = 0; !match && c < table_->columnCount(); ++c)
-            if (const auto* item = table_->item(r, c))
-                match = item->text().contains(wanted, Qt::CaseInsensitive);
+        const bool match = static_cast<size_t>(r) >= rows_.size()
+            || search.MatchesFolded(rows_[static_cast<size_t>(r)]);
         table_->setRowHidden(r, !match);
         if (match) {
             ++shown;

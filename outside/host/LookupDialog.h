@@ -18,7 +18,8 @@ public:
 
     // Positions (in the question's rows) of the selected rows the filter shows, in row order.
     std::vector<size_t> ChosenRows() const;
-    // Shows only the rows with a cell containing `text` (without regard to case).
+    // Shows only the rows with a cell containing `text` (LookupSearch: without regard to case
+    // and to simplified or traditional characters).
     void SetFilter(const QString& text);
 
     QTableWidget* Table() const { return table_; }
@@ -28,6 +29,7 @@ private:
     QTableWidget* table_;
     QLineEdit* filter_;
     QLabel* count_;
+    std::vector<std::vector<std::string>> rows_; // the rows' cells folded for the search
 };
 
 } // namespace zrv

@@ -1,13 +1,20 @@
 #include "ScriptedLookupAnswerer.h"
 
+#include "LookupSearch.h"
+
 namespace zrv {
 
 void ScriptedLookupAnswerer::ChooseCodes(std::vector<std::string> codes)
 {
-    rows_.push_back(std::move(codes));
+    rows_.push_back({ std::move(codes), false, {} });
 }
 
 void ScriptedLookupAnswerer::ChooseNothing() { rows_.emplace_back(); }
+
+void ScriptedLookupAnswerer::ChooseFound(std::string text)
+{
+    rows_.push_back({ {}, true, std::move(text) });
+}
 
 void ScriptedLookupAnswerer::AnswerDate(std::string date) { dates_.push_back(std::move(date)); }
 
@@ -21,10 +28,16 @@ std::vector<size_t> ScriptedLookupAnswerer::ChooseRows(const LookupQuestion& que
     questions.push_back(question);
     if (rows_.empty())
         return {};
-    const std::vector<std::string> codes = std::move(rows_.front());
+    const Choice choice = std::move(rows_.front());
     rows_.pop_front();
     std::vector<size_t> chosen;
-    for (const std::string& code : codes)
+    if (choice.bySearch) {
+        const LookupSearch search(choice.search);
+        for (size_t i = 0; i < question.rows.size(); ++i)
+            if (search.Matches(question.rows[i]))
+                chosen.push_back(i);
+    }
+    for (const std::string& code : choice.codes)
         for (size_t i = 0; i < question.rows.size(); ++i)
             if (!question.rows[i].empty() && question.rows[i][0] == code)
                 chosen.push_back(i);

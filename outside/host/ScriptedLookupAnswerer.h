@@ -13,6 +13,9 @@ public:
     // The next lookup chooses the rows whose code (column 0) is one of `codes`.
     void ChooseCodes(std::vector<std::string> codes);
     void ChooseNothing();
+    // The next lookup types `text` into the search box and takes what it finds: the first row
+    // found for a single choice, every row found for a multiple choice.
+    void ChooseFound(std::string text);
     void AnswerDate(std::string date);
     void AnswerPhrase(std::string phrase);
 
@@ -27,7 +30,12 @@ public:
     std::vector<std::vector<std::string>> phraseLists;
 
 private:
-    std::deque<std::vector<std::string>> rows_;
+    struct Choice {
+        std::vector<std::string> codes;
+        bool bySearch = false;
+        std::string search;
+    };
+    std::deque<Choice> rows_;
     std::deque<std::string> dates_;
     std::deque<std::string> phrases_;
 };

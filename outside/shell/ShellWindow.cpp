@@ -1,6 +1,7 @@
 #include "ShellWindow.h"
 
 #include "platform/Automation.h"
+#include "platform/Clock.h"
 #include "platform/Library.h"
 
 #include <QCloseEvent>
@@ -106,7 +107,12 @@ void ShellWindow::ReleaseModule()
 
 void ShellWindow::Log(const QString& line)
 {
-    const QString stamped = QDateTime::currentDateTime().toString("hh:mm:ss.zzz ") + line;
+    const QString stamped
+        = QDateTime::fromMSecsSinceEpoch(
+              std::chrono::duration_cast<std::chrono::milliseconds>(ClockNow().time_since_epoch())
+                  .count())
+              .toString("hh:mm:ss.zzz ")
+        + line;
     log_->appendPlainText(stamped);
     fprintf(stderr, "shell: %s\n", stamped.toUtf8().constData());
 }

@@ -11,12 +11,25 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QStyle>
 #include <QTimer>
+#include <cstdlib>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
+    // The installation's font mapping (the families the forms name, drawn in installed faces),
+    // unless the user chose a configuration of their own.
+    const std::string fonts = zrv::ExecutableFolder() + "fonts.conf";
+    if (!std::getenv("FONTCONFIG_FILE") && ::access(fonts.c_str(), R_OK) == 0)
+        setenv("FONTCONFIG_FILE", fonts.c_str(), 1);
+    // One style for the shell and the module's windows, whatever the desktop prefers: Fusion
+    // with its standard palette, close to the classic button face the forms were drawn for,
+    // and with a visible focus frame on every kind of control.
+    QApplication::setStyle("Fusion");
     QApplication app(argc, argv);
     QApplication::setApplicationName("zrv-shell");
+    QApplication::setPalette(QApplication::style()->standardPalette());
 
     QCommandLineParser parser;
     parser.addHelpOption();

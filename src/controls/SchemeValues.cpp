@@ -1,14 +1,16 @@
 #include "controls/SchemeValues.h"
 
-#include "controls/SelectPnl.h"
+#include "controls/ValueProperty.h"
 #include "lib/DateTexts.h"
 #include "lib/StrFields.h"
 #include "platform/CodePage.h"
-#include "platform/components/ComboBox.h"
+#include "platform/components/Component.h"
 #include "platform/components/Properties.h"
+#include "platform/components/Strings.h"
 
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 namespace zrv {
@@ -59,132 +61,142 @@ namespace {
         return DateToOrderedStr(host.DateOrder(), host.DateSeparator(), CompactToDate(compact));
     }
 
+    // The property an entry reaches on a component: the class's value property where it takes
+    // the place of the named one (always, or for a property the component does not have),
+    // otherwise the property the entry names, as a path.
+    struct Reached {
+        TPropertyTarget target;
+        const TValueProperty* value = nullptr; // set when the value property is used
+    };
+
+    bool Reach(TComponent* c, const std::string& property, Reached& out)
+    {
+        const TValueProperty* vp = FindValueProperty(c->ClassInfo());
+        if (vp && vp->Use == TValueUse::Always) {
+            out.value = vp;
+            return ResolvePropertyPath(c, vp->Name, out.target);
+        }
+        if (ResolvePropertyPath(c, property, out.target))
+            return true;
+        if (vp && vp->Use == TValueUse::InPlaceOfMissing) {
+            out.value = vp;
+            return ResolvePropertyPath(c, vp->Name, out.target);
+        }
+        return false;
+    }
+
+    // Where a string list line is reached ("Items_2").
+    TStrings* LineList(const Reached& r)
+    {
+        return r.target.lineIndex >= 0 ? static_cast<TStrings*>(r.target.object) : nullptr;
+    }
+
     std::string ValueOf(TComponent* form, const std::string& entryText, TSchemeValueHost& host)
     {
         Entry entry;
         if (!form || !SplitEntry(entryText, entry))
             return {};
         TComponent* c = form->FindComponent(entry.component);
-        if (!c)
+        Reached r;
+        if (!c || !Reach(c, entry.property, r))
             return {};
-        if (auto* panel = dynamic_cast<TSelectPanel*>(c)) {
-            if (panel->Style() == TSelectStyle::sp_Range && host.IsDateField(panel)) {
-                std::string rule = host.DateFieldValue(panel);
-                return panel->SaveValue(&rule);
-            }
-            return panel->SaveValue();
-        }
-        const TPropInfo* prop = GetPropInfo(c, entry.property);
-        if (!prop) {
-            if (auto* combo = dynamic_cast<TComboBox*>(c))
-                return std::to_string(combo->ItemIndex());
-            return {};
-        }
-        switch (prop->Kind) {
+        if (TStrings* list = LineList(r))
+            return r.target.lineIndex < list->Count() ? list->Get(r.target.lineIndex) : "";
+        TObject* object = r.target.object;
+        const TPropInfo& prop = *r.target.prop;
+        switch (prop.Kind) {
         case TTypeKind::Integer:
         case TTypeKind::Set:
-            return std::to_string(GetOrdProp(c, prop->Name));
+            return std::to_string(std::get<int64_t>(prop.Get(object)));
         case TTypeKind::Enumeration:
-            return prop->Enum->NameOf(GetOrdProp(c, prop->Name));
+            return prop.Enum->NameOf(std::get<int64_t>(prop.Get(object)));
         case TTypeKind::Float:
-            return PropertyToText(c, *prop);
+            return PropertyToText(object, prop);
         case TTypeKind::String:
-            if (host.IsDateField(c))
-                return host.DateFieldValue(c);
-            return GetStrProp(c, prop->Name);
+            if (host.IsDateField(c)) {
+                if (!r.value || !r.value->FromDateRule)
+                    return host.DateFieldValue(c);
+                if (auto v = r.value->FromDateRule(c, [&] { return host.DateFieldValue(c); }))
+                    return *v;
+            }
+            return std::get<std::string>(prop.Get(object));
         default:
             return {};
         }
     }
 
-    [[noreturn]] void Refuse(const Entry& entry, const std::string& value)
+    [[noreturn]] void Refuse(const Entry& entry, const std::string& value, const Reached& r)
     {
+        if (r.value && !r.value->Refusal.empty())
+            throw std::runtime_error(r.value->Refusal);
         throw std::runtime_error(
             "'" + value + "' cannot be restored into " + entry.component + "." + entry.property);
     }
 
-    void RestorePanel(TSelectPanel* panel, const std::string& line, TSchemeValueHost& host)
+    // The text a date field takes: its yyyymmdd dates shown in the user's order, after the
+    // field has been given the date mask. Other fields take the line as it is.
+    std::string DateFieldText(
+        TComponent* c, const Reached& r, const std::string& line, TSchemeValueHost& host)
     {
-        const std::string style = GetField(line, kFieldSep, 1);
-        if (style == "sp_Range") {
-            std::string begin = GetField(line, kFieldSep, 2);
-            std::string end = GetField(line, kFieldSep, 3);
-            if (host.IsDateField(panel)) {
-                panel->SetEditMask(host.DateEditMask());
-                begin = DateText(begin, host);
-                end = DateText(end, host);
-            }
-            panel->SetBeginText(begin);
-            panel->SetFinalText(end);
-        } else if (style == "sp_Discrete") {
-            if (!panel->FillListFromRows(GetField(line, kFieldSep, 2)))
-                throw std::runtime_error(kParseSaveValueError);
-        } else if (style == "sp_UserChoice") {
-            const std::string choice = GetField(line, kFieldSep, 2);
-            int value = BooleanEnum().ValueOf(Trim(choice));
-            if (value < 0)
-                throw std::runtime_error(kParseSaveValueError);
-            panel->SetUserChoice(value == 1);
-            if (value == 1) {
-                panel->SetBeginText(GetField(line, kFieldSep, 3));
-                panel->SetFinalText(GetField(line, kFieldSep, 4));
-            } else if (!panel->FillListFromRows(GetField(line, kFieldSep, 3)))
-                throw std::runtime_error(kParseSaveValueError);
-        }
-        // Any other text names no style this panel knows: it stays as it is.
+        if (!host.IsDateField(c))
+            return line;
+        const auto show = [&host](const std::string& compact) { return DateText(compact, host); };
+        std::optional<std::string> shown;
+        if (r.value && r.value->ShowDates)
+            shown = r.value->ShowDates(line, show);
+        else
+            shown = show(line);
+        if (!shown)
+            return line;
+        if (IsPublishedProp(c, "EditMask"))
+            SetStrProp(c, "EditMask", host.DateEditMask());
+        return *shown;
     }
 
     // Applies one line; false when the reading ends here without an error.
     bool Restore(TComponent* c, const Entry& entry, const std::string& line, TSchemeValueHost& host)
     {
         host.BeforeRestoreValue(c, line);
-        if (auto* panel = dynamic_cast<TSelectPanel*>(c)) {
-            RestorePanel(panel, line, host);
-            return true;
-        }
-        const TPropInfo* prop = GetPropInfo(c, entry.property);
-        if (!prop) {
-            if (auto* combo = dynamic_cast<TComboBox*>(c)) {
-                int64_t index = 0;
-                if (!ParseInteger(line, index))
-                    Refuse(entry, line);
-                combo->SetItemIndex(static_cast<int>(index));
-            }
+        Reached r;
+        if (!Reach(c, entry.property, r)) {
             host.AfterRestoreValue(c, line);
             return true;
         }
         bool applied = false;
-        switch (prop->Kind) {
-        case TTypeKind::Integer:
-        case TTypeKind::Set: {
-            int64_t v = 0;
-            applied = ParseInteger(line, v) && SetOrdProp(c, prop->Name, v);
-            break;
-        }
-        case TTypeKind::Enumeration: {
-            int v = prop->Enum->ValueOf(Trim(line));
-            applied = v >= 0 && SetOrdProp(c, prop->Name, v);
-            break;
-        }
-        case TTypeKind::Float: {
-            double v = 0;
-            applied = ParseFloat(line, v) && SetFloatProp(c, prop->Name, v);
-            break;
-        }
-        case TTypeKind::String:
-            if (host.IsDateField(c)) {
-                if (IsPublishedProp(c, "EditMask"))
-                    SetStrProp(c, "EditMask", host.DateEditMask());
-                applied = SetStrProp(c, prop->Name, DateText(line, host));
-            } else
-                applied = SetStrProp(c, prop->Name, line);
-            break;
-        default:
-            return false; // a kind of value schemes do not hold: stop here
+        if (LineList(r)) {
+            applied = SetPropertyPathText(c, entry.property, line);
+        } else {
+            TObject* object = r.target.object;
+            const TPropInfo& prop = *r.target.prop;
+            switch (prop.Kind) {
+            case TTypeKind::Integer:
+            case TTypeKind::Set: {
+                int64_t v = 0;
+                applied = ParseInteger(line, v) && prop.Writable() && prop.Set(object, v);
+                break;
+            }
+            case TTypeKind::Enumeration: {
+                const int v = prop.Enum->ValueOf(Trim(line));
+                applied = v >= 0 && prop.Writable() && prop.Set(object, int64_t(v));
+                break;
+            }
+            case TTypeKind::Float: {
+                double v = 0;
+                applied = ParseFloat(line, v) && prop.Writable() && prop.Set(object, v);
+                break;
+            }
+            case TTypeKind::String:
+                applied = prop.Writable() && prop.Set(object, DateFieldText(c, r, line, host));
+                break;
+            default:
+                return false; // a kind of value schemes do not hold: stop here
+            }
         }
         if (!applied)
-            Refuse(entry, line);
-        host.AfterRestoreValue(c, line);
+            Refuse(entry, line, r);
+        // A control kept whole in its value property (a selection panel) has no after hook.
+        if (!r.value || r.value->Use != TValueUse::Always)
+            host.AfterRestoreValue(c, line);
         return true;
     }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The value text of a condition scheme: one line per entry of a field list, written from the
 // controls of a form and read back into them. An entry is a component name, "." and a property
-// name; entries are joined by ";" and every line ends with "\r\n". A selection panel's line is
-// its spSaveValue text; a combo box without the named property stores its item index.
+// path; entries are joined by ";" and every line ends with "\r\n". A control whose class
+// registers a value property (ValueProperty.h) is kept through it: a selection panel's line is
+// its spSaveValue text whatever the entry names, a combo box without the named property stores
+// its item index. Values are written as numbers (integers, sets), value names (enumerations),
+// floating-point texts and texts; other kinds of property give an empty line and end reading.
 //
 // The form answers the questions only it can answer through a TSchemeValueHost: which controls
 // are date fields, what the date-rule step makes of their dates, the date edit mask and the
@@ -27,13 +30,11 @@ public:
     virtual std::string DateEditMask() { return {}; }
     virtual int DateOrder() { return 1; }
     virtual std::string DateSeparator() { return "/"; }
-    // Called before every restored control, and after every one that is not a selection panel.
+    // Called before every restored control, and after every one not kept whole in its value
+    // property (that is, not after a selection panel).
     virtual void BeforeRestoreValue(TComponent* /*component*/, const std::string& /*value*/) { }
     virtual void AfterRestoreValue(TComponent* /*component*/, const std::string& /*value*/) { }
 };
-
-// The text "parse spSaveValue error" names a selection panel list that cannot be read.
-inline constexpr char kParseSaveValueError[] = "parse spSaveValue error";
 
 // Writes the value text of the entries of `fieldList` from the components of `form`.
 std::string WriteSchemeValueText(

@@ -1,5 +1,6 @@
 #include "controls/SelectPnl.h"
 
+#include "controls/ValueProperty.h"
 #include "lang/CodeConverter.h"
 
 #include "lib/StrFields.h"
@@ -14,248 +15,6 @@
 #include <cmath>
 
 namespace zrv {
-
-// ---------------------------------------------------------------------------------------------
-// Enumerations
-
-const TEnumInfo& SelectStyleEnum()
-{
-    static const TEnumInfo info { "TSelectStyle", { "sp_Range", "sp_Discrete", "sp_UserChoice" } };
-    return info;
-}
-
-const TEnumInfo& ValueTypeEnum()
-{
-    static const TEnumInfo info { "TValueType",
-        { "vt_String", "vt_Number", "vt_Date", "vt_Time", "vt_Float", "vt_OtherMask" } };
-    return info;
-}
-
-const TEnumInfo& DateTypeEnum()
-{
-    static const TEnumInfo info { "TDateType",
-        { "dt_NoneCare", "dt_YYYYMMDD", "dt_MMDDYYYY", "dt_DDMMYYYY", "dt_YYMMDD", "dt_YYYMMDD" } };
-    return info;
-}
-
-const TEnumInfo& CheckDuplicateEnum()
-{
-    static const TEnumInfo info { "TCheckDuplicate",
-        { "cd_None", "cd_CheckCase", "cd_CaseInsensitive" } };
-    return info;
-}
-
-std::string SelectStyleName(TSelectStyle style)
-{
-    return SelectStyleEnum().NameOf(static_cast<int64_t>(style));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Ordering helpers
-
-namespace {
-
-    bool IsAscii(const std::string& s)
-    {
-        return std::all_of(s.begin(), s.end(), [](char c) { return (c & 0x80) == 0; });
-    }
-
-    // The bytes texts are ordered by: the system code page's, unless that would turn characters
-    // of either text into "?" (then the order of UTF-8 bytes, which is the order of characters).
-    // ASCII is the same in every code page the system knows.
-    std::pair<std::string, std::string> OrderBytes(const std::string& a, const std::string& b)
-    {
-        if (IsAscii(a) && IsAscii(b))
-            return { a, b };
-        int cp = SystemCodePage();
-        bool lossyA = false, lossyB = false;
-        std::string ea = EncodeToCodePage(a, cp, &lossyA);
-        std::string eb = EncodeToCodePage(b, cp, &lossyB);
-        if (lossyA || lossyB)
-            return { a, b };
-        return { ea, eb };
-    }
-
-    int CompareBytes(const std::string& a, const std::string& b)
-    {
-        int r = a.compare(b); // char_traits<char> compares as unsigned bytes
-        return r < 0 ? -1 : (r > 0 ? 1 : 0);
-    }
-
-    int CompareRowText(const std::string& a, const std::string& b)
-    {
-        auto [ea, eb] = OrderBytes(a, b);
-        return CompareBytes(UpperCase(ea), UpperCase(eb));
-    }
-
-    // The length of a text in bytes of the system code page; characters it cannot hold count as
-    // in GBK.
-    size_t CodePageBytes(const std::string& text)
-    {
-        if (IsAscii(text))
-            return text.size();
-        const int cp = SystemCodePage();
-        return FitsCodePage(text, cp) ? ByteLength(text, cp) : ByteLength(text, cpGB);
-    }
-
-    // Splits at every occurrence of a one-character separator, in one pass.
-    std::vector<std::string> SplitAll(const std::string& text, char separator)
-    {
-        std::vector<std::string> parts;
-        size_t start = 0;
-        for (size_t p = text.find(separator); p != std::string::npos;
-             p = text.find(separator, start)) {
-            parts.push_back(text.substr(start, p - start));
-            start = p + 1;
-        }
-        parts.push_back(text.substr(start));
-        return parts;
-    }
-
-    bool ParseInt(std::string_view text, int64_t& out)
-    {
-        if (text.empty())
-            return false;
-        size_t i = 0;
-        bool negative = false;
-        if (text[0] == '+' || text[0] == '-') {
-            negative = text[0] == '-';
-            i = 1;
-        }
-        if (i >= text.size())
-            return false;
-        uint64_t v = 0;
-        auto r = std::from_chars(text.data() + i, text.data() + text.size(), v);
-        if (r.ec != std::errc() || r.ptr != text.data() + text.size())
-            return false;
-        if (v > static_cast<uint64_t>(INT64_MAX) + (negative ? 1 : 0))
-            return false;
-        out = negative ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
-        return true;
-    }
-
-    // Part of a date: the trimmed text as a number, -1 when it is not one.
-    int DatePart(const std::string& text)
-    {
-        int64_t v = 0;
-        if (!ParseInt(Trim(text), v) || v < 0 || v > 99999)
-            return -1;
-        return static_cast<int>(v);
-    }
-
-    bool ValidDate(int y, int m, int d)
-    {
-        if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1)
-            return false;
-        static const int days[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
-        int dim = days[m - 1];
-        if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0))
-            dim = 29;
-        return d <= dim;
-    }
-
-    size_t CountOccurrences(const std::string& text, const std::string& sep)
-    {
-        if (sep.empty())
-            return 0;
-        size_t n = 0;
-        for (size_t p = text.find(sep); p != std::string::npos; p = text.find(sep, p + sep.size()))
-            ++n;
-        return n;
-    }
-
-} // namespace
-
-bool ByteWiseGreater(const std::string& a, const std::string& b)
-{
-    auto [ea, eb] = OrderBytes(a, b);
-    return CompareBytes(ea, eb) > 0;
-}
-
-int64_t IntegerOrZero(const std::string& text)
-{
-    int64_t v = 0;
-    return ParseInt(Trim(text), v) ? v : 0;
-}
-
-std::string FloatOrderText(const std::string& text)
-{
-    std::string t = Trim(text);
-    size_t dot = t.find('.');
-    std::string whole = dot == std::string::npos ? t : t.substr(0, dot);
-    std::string rest = dot == std::string::npos ? std::string() : t.substr(dot + 1);
-    bool negative = !Trim(whole).empty() && Trim(whole)[0] == '-';
-    int64_t w = IntegerOrZero(whole);
-    // The fractional digits as typed (leading zeros matter: 1.05 is not 1.5), up to the first
-    // character that is not a digit.
-    std::string fraction;
-    for (char c : rest) {
-        if (c < '0' || c > '9')
-            break;
-        fraction += c;
-    }
-    if (fraction.empty())
-        fraction = "0";
-    // The sign is kept apart, so that "-0.5" stays below zero.
-    uint64_t magnitude = w < 0 ? static_cast<uint64_t>(-(w + 1)) + 1 : static_cast<uint64_t>(w);
-    return (negative || w < 0 ? "-" : "") + std::to_string(magnitude) + "." + fraction;
-}
-
-int ReadPanelDate(
-    const std::string& text, TDateType type, const std::string& sign, const std::string& emptyMask)
-{
-    std::string t = Trim(text);
-    if (t.empty() || t == Trim(emptyMask) || sign.empty())
-        return 0;
-    size_t separators = CountOccurrences(t, sign);
-    if (separators == 1) {
-        // The day is missing: the first of the month.
-        switch (type) {
-        case TDateType::dt_MMDDYYYY:
-            t = t.substr(0, std::min<size_t>(2, t.size())) + sign + "01"
-                + (t.size() > 2 ? t.substr(2) : std::string());
-            break;
-        case TDateType::dt_DDMMYYYY:
-            t = "01" + sign + t;
-            break;
-        default:
-            t = t + sign + "01";
-            break;
-        }
-    } else if (separators != 2)
-        return 0;
-    std::vector<int> parts;
-    size_t start = 0;
-    for (int i = 0; i < 3; ++i) {
-        size_t p = i < 2 ? t.find(sign, start) : std::string::npos;
-        std::string part = p == std::string::npos ? t.substr(std::min(start, t.size()))
-                                                  : t.substr(start, p - start);
-        parts.push_back(DatePart(part));
-        start = p == std::string::npos ? t.size() : p + sign.size();
-    }
-    if (std::find(parts.begin(), parts.end(), -1) != parts.end())
-        return 0;
-    int y = 0, m = 0, d = 0;
-    switch (type) {
-    case TDateType::dt_YYYYMMDD:
-        y = parts[0], m = parts[1], d = parts[2];
-        break;
-    case TDateType::dt_MMDDYYYY:
-        m = parts[0], d = parts[1], y = parts[2];
-        break;
-    case TDateType::dt_DDMMYYYY:
-        d = parts[0], m = parts[1], y = parts[2];
-        break;
-    case TDateType::dt_YYMMDD:
-    case TDateType::dt_YYYMMDD:
-        // The local era counts its years from 1912.
-        y = parts[0] + 1911, m = parts[1], d = parts[2];
-        break;
-    default:
-        return 0;
-    }
-    return ValidDate(y, m, d) ? y * 10000 + m * 100 + d : 0;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Sub-control classes
@@ -326,6 +85,39 @@ void TVixCheckBox::StateChanged()
 // ---------------------------------------------------------------------------------------------
 // TSelectPanel
 
+namespace {
+
+    // A panel keeps its whole value in a scheme as its spSaveValue text, whatever property the
+    // scheme entry names ("sp01.style"). As a date field, an sp_Range panel stands for the
+    // date-rule step's range, and its saved range holds two yyyymmdd dates.
+    TValueProperty PanelValueProperty()
+    {
+        TValueProperty p;
+        p.Name = "SaveValue";
+        p.Use = TValueUse::Always;
+        p.Refusal = kParseSaveValueError;
+        p.FromDateRule
+            = [](TObject* control,
+                  const std::function<std::string()>& ruleText) -> std::optional<std::string> {
+            auto* panel = static_cast<TSelectPanel*>(control);
+            if (panel->Style() != TSelectStyle::sp_Range)
+                return std::nullopt;
+            const std::string rule = ruleText();
+            return panel->SaveValue(&rule);
+        };
+        p.ShowDates = [](const std::string& value,
+                          const std::function<std::string(const std::string&)>& showDate)
+            -> std::optional<std::string> {
+            std::string shown = value;
+            if (!ShowSavedRangeDates(shown, showDate))
+                return std::nullopt;
+            return shown;
+        };
+        return p;
+    }
+
+} // namespace
+
 const TClassInfo& TSelectPanel::StaticClassInfo()
 {
     static const TClassInfo& info = TClassInfo::Define<TSelectPanel>(
@@ -358,6 +150,9 @@ const TClassInfo& TSelectPanel::StaticClassInfo()
             c.Bool("UseVertical", &P::UseVertical, &P::SetUseVertical);
             c.Int("OtherWidth", &P::OtherWidth, &P::SetOtherWidth);
             c.Int("OtherHeight", &P::OtherHeight, &P::SetOtherHeight);
+            c.Text(
+                "SaveValue", [](P* p) { return p->SaveValue(); },
+                [](P* p, const std::string& text) { return p->SetSaveValue(text); });
             c.Event("OnStyleChanging", &P::OnStyleChanging);
             c.Event("OnStyleChange", &P::OnStyleChange);
             c.Event("OnTypeClick", &P::OnTypeClick);
@@ -368,6 +163,8 @@ const TClassInfo& TSelectPanel::StaticClassInfo()
             c.Event("OnItemChange", &P::OnItemChange);
             c.Event("OnItemChanging", &P::OnItemChanging);
         });
+    static const bool valueProperty = (RegisterValueProperty(info, PanelValueProperty()), true);
+    (void)valueProperty;
     return info;
 }
 
@@ -1059,18 +856,19 @@ void TSelectPanel::SizeColumns(const std::vector<std::string>* added)
         columnBytes_.assign(static_cast<size_t>(columns->Count()), 0);
         for (int c = 0; c < columns->Count(); ++c)
             for (int r = 0; r < items->Count(); ++r)
-                columnBytes_[static_cast<size_t>(c)] = std::max(
-                    columnBytes_[static_cast<size_t>(c)], CodePageBytes(Cell(items->Item(r), c)));
+                columnBytes_[static_cast<size_t>(c)]
+                    = std::max(columnBytes_[static_cast<size_t>(c)],
+                        CodePageByteLength(Cell(items->Item(r), c)));
     } else {
         columnBytes_.resize(static_cast<size_t>(columns->Count()), 0);
         for (size_t c = 0; c < added->size() && c < columnBytes_.size(); ++c)
-            columnBytes_[c] = std::max(columnBytes_[c], CodePageBytes((*added)[c]));
+            columnBytes_[c] = std::max(columnBytes_[c], CodePageByteLength((*added)[c]));
     }
     columnBytesRows_ = items->Count();
     const int w = QFontMetrics(listBox_->Font()->ToQFont()).horizontalAdvance(QLatin1Char('W'));
     for (int c = 0; c < columns->Count(); ++c) {
         size_t longest = std::max(
-            columnBytes_[static_cast<size_t>(c)], CodePageBytes(columns->Items(c)->Caption()));
+            columnBytes_[static_cast<size_t>(c)], CodePageByteLength(columns->Items(c)->Caption()));
         columns->Items(c)->SetWidth(w * static_cast<int>(longest));
     }
 }
@@ -1105,21 +903,9 @@ int TSelectPanel::CompareRows(TListItem* a, TListItem* b) const
     return CompareCells([a](int c) { return Cell(a, c); }, [b](int c) { return Cell(b, c); });
 }
 
-int TSelectPanel::CompareCells(
-    const std::function<std::string(int)>& a, const std::function<std::string(int)>& b) const
+int TSelectPanel::CompareCells(const TRowCells& a, const TRowCells& b) const
 {
-    int r = CompareRowText(a(sortColumn_), b(sortColumn_));
-    if (r == 0 && sortColumn_ != 0)
-        r = CompareRowText(a(0), b(0));
-    if (r == 0 && sortColumn_ != 1)
-        r = CompareRowText(a(1), b(1));
-    // Where case matters for duplicates, rows equal but for case are ordered case by case, so
-    // that equal captions end up side by side for the duplicate check.
-    if (r == 0 && checkDuplicate_ == TCheckDuplicate::cd_CheckCase) {
-        auto [ea, eb] = OrderBytes(a(sortColumn_), b(sortColumn_));
-        r = CompareBytes(ea, eb);
-    }
-    return sortDescending_ ? -r : r;
+    return CompareListRows(a, b, sortColumn_, sortDescending_, checkDuplicate_);
 }
 
 bool TSelectPanel::IsSorted() const
@@ -1176,14 +962,10 @@ void TSelectPanel::RemoveDuplicates()
     if (checkDuplicate_ == TCheckDuplicate::cd_None)
         return;
     TListItems* items = listBox_->Items();
-    const bool anyCase = checkDuplicate_ == TCheckDuplicate::cd_CaseInsensitive;
     items->BeginUpdate();
-    for (int i = items->Count() - 1; i >= 1; --i) {
-        std::string a = items->Item(i)->Caption();
-        std::string b = items->Item(i - 1)->Caption();
-        if (anyCase ? UpperCase(a) == UpperCase(b) : a == b)
+    for (int i = items->Count() - 1; i >= 1; --i)
+        if (SameCaption(items->Item(i)->Caption(), items->Item(i - 1)->Caption(), checkDuplicate_))
             items->Delete(i);
-    }
     items->EndUpdate();
 }
 
@@ -1194,142 +976,121 @@ void TSelectPanel::SetBeginText(const std::string& text) { edBegin_->SetText(tex
 std::string TSelectPanel::FinalText() const { return edFinal_->Text(); }
 void TSelectPanel::SetFinalText(const std::string& text) { edFinal_->SetText(text); }
 
-Variant TSelectPanel::ConditionValue() const
+TListRows TSelectPanel::Rows() const
 {
-    if (IsRangeMode())
-        return Variant::ArrayOf(
-            { Variant(std::string(kRowSep)), Variant(BeginText()), Variant(FinalText()) });
     TListItems* items = listBox_->Items();
-    Variant value = Variant::Array(0, items->Count());
-    value[0] = Variant(std::string(kListMark));
+    TListRows rows;
+    rows.reserve(static_cast<size_t>(items->Count()));
     for (int i = 0; i < items->Count(); ++i) {
         TListItem* item = items->Item(i);
-        std::vector<Variant> row { Variant(item->Caption()) };
+        TListRow row { item->Caption() };
         for (int k = 0; k < item->SubItems()->Count(); ++k)
-            row.emplace_back(item->SubItems()->Get(k));
-        value[i + 1] = Variant::ArrayOf(row);
+            row.push_back(item->SubItems()->Get(k));
+        rows.push_back(std::move(row));
     }
+    return rows;
+}
+
+TPanelValue TSelectPanel::Value() const
+{
+    TPanelValue value;
+    value.Style = style_;
+    value.UserChoice = UserChoice();
+    value.Begin = BeginText();
+    value.End = FinalText();
+    value.Rows = Rows();
     return value;
+}
+
+Variant TSelectPanel::ConditionValue() const
+{
+    return IsRangeMode() ? RangeConditionValue(BeginText(), FinalText())
+                         : ListConditionValue(Rows());
 }
 
 Variant TSelectPanel::DateRangeValue(
     const std::function<std::string(const std::string&)>& toCompact) const
 {
-    std::string b = toCompact ? toCompact(BeginText()) : BeginText();
-    std::string e = toCompact ? toCompact(FinalText()) : FinalText();
-    if (!b.empty() && !e.empty() && CompareBytes(UpperCase(b), UpperCase(e)) > 0)
-        std::swap(b, e);
-    return Variant::ArrayOf({ Variant(std::string(kRowSep)), Variant(b), Variant(e) });
+    return DateRangeConditionValue(BeginText(), FinalText(), toCompact);
 }
 
-std::string TSelectPanel::RowsText() const
-{
-    std::string rows;
-    TListItems* items = listBox_->Items();
-    for (int i = 0; i < items->Count(); ++i) {
-        TListItem* item = items->Item(i);
-        rows += item->Caption();
-        TStrings* sub = item->SubItems();
-        if (sub->Count() > 0)
-            for (int k = 0; k < sub->Count(); ++k)
-                rows += kColumnSep + sub->Get(k);
-        rows += kRowSep;
-    }
-    return rows;
-}
+std::string TSelectPanel::RowsText() const { return zrv::RowsText(Rows()); }
 
 std::string TSelectPanel::SaveValue(const std::string* dateRuleText) const
 {
-    const std::string sep = kFieldSep;
-    switch (style_) {
-    case TSelectStyle::sp_Range:
-        if (dateRuleText)
-            return "sp_Range" + sep + *dateRuleText;
-        return "sp_Range" + sep + BeginText() + sep + FinalText();
-    case TSelectStyle::sp_Discrete:
-        return "sp_Discrete" + sep + RowsText();
-    case TSelectStyle::sp_UserChoice:
-        if (UserChoice())
-            return "sp_UserChoice" + sep + "True" + sep + BeginText() + sep + FinalText();
-        return "sp_UserChoice" + sep + "False" + sep + RowsText();
+    TPanelValue value;
+    value.Style = style_;
+    value.UserChoice = UserChoice();
+    // Only the part the text holds is read: a range panel's list may be long.
+    if (IsRangeMode()) {
+        value.Begin = BeginText();
+        value.End = FinalText();
+    } else
+        value.Rows = Rows();
+    return EncodeSaveValue(value, dateRuleText);
+}
+
+bool TSelectPanel::SetSaveValue(const std::string& text)
+{
+    // Everything is read before anything is applied.
+    TSavedPanelValue saved;
+    if (!DecodeSaveValue(text, saved))
+        return false;
+    if (saved.HasChoice)
+        SetUserChoice(saved.UserChoice);
+    switch (saved.Kind) {
+    case TSavedPanelValue::TKind::Range:
+        SetBeginText(saved.Begin);
+        SetFinalText(saved.End);
+        break;
+    case TSavedPanelValue::TKind::List:
+        ClearListRows();
+        return AddListRows(saved.Rows);
+    case TSavedPanelValue::TKind::Unknown:
+        break;
     }
-    return {};
+    return true;
 }
 
 bool TSelectPanel::FillListFromRows(const std::string& rows)
 {
-    // Read everything first: a text that cannot be read leaves the list as it was. Every row is
-    // closed by code 4, so a text that does not end with one was cut short.
-    if (!IsValidUtf8(rows))
+    // Read everything first: a text that cannot be read leaves the list as it was.
+    TListRows parsed;
+    if (!ParseRowsText(rows, parsed))
         return false;
-    if (!rows.empty() && rows.back() != kRowSep[0])
-        return false;
-    std::vector<std::vector<std::string>> parsed;
-    std::vector<std::string> lines = SplitAll(rows, kRowSep[0]);
-    lines.pop_back(); // what follows the last row's end: nothing
-    for (const std::string& row : lines) {
-        if (row.empty())
-            continue;
-        std::vector<std::string> values = SplitAll(row, kColumnSep[0]);
-        if (values.size() > static_cast<size_t>(kMaxListColumns))
-            return false;
-        parsed.push_back(std::move(values));
-    }
     ClearListRows();
     return AddListRows(parsed);
 }
 
 // --- leaving ---------------------------------------------------------------------------------
 
+TRangeRules TSelectPanel::RangeRules() const
+{
+    TRangeRules rules;
+    rules.ValueType = valueType_;
+    rules.DateType = dateType_;
+    rules.DateSign = dateSign_;
+    rules.AutoChangeDateSite = autoChangeDateSite_;
+    rules.UseDiscard = useDiscard_;
+    rules.Discard = discard_;
+    rules.EditMask = editMask_;
+    rules.EmptyMaskText = emptyMaskText_;
+    return rules;
+}
+
 void TSelectPanel::OrderRange()
 {
-    if (editMask_.empty() || editMask_[0] != '!') {
+    // The edits trim: what a mask makes of the trimmed text is what the rules see.
+    if (!MaskKeepsBlanks(editMask_)) {
         edBegin_->SetText(Trim(edBegin_->Text()));
         edFinal_->SetText(Trim(edFinal_->Text()));
     }
-    std::string b = edBegin_->Text();
-    std::string e = edFinal_->Text();
-    if (b.empty() || e.empty())
+    const TRangeTexts shown { edBegin_->Text(), edFinal_->Text() };
+    const TRangeTexts ordered = OrderRangeTexts(shown, RangeRules());
+    if (ordered == shown)
         return;
-    auto blank = [this](const std::string& t) { return t == emptyMaskText_; };
-    auto discarded
-        = [this](const std::string& t) { return useDiscard_ && Trim(t) == Trim(discard_); };
-    bool exchange = false;
-    switch (valueType_) {
-    case TValueType::vt_String:
-    case TValueType::vt_Time:
-        if (blank(b) || blank(e) || discarded(b) || discarded(e))
-            break;
-        exchange = ByteWiseGreater(b, e);
-        break;
-    case TValueType::vt_Number:
-        exchange = IntegerOrZero(b) > IntegerOrZero(e);
-        break;
-    case TValueType::vt_Date:
-        if (!autoChangeDateSite_ || blank(b) || blank(e) || discarded(b) || discarded(e))
-            break;
-        if (dateType_ == TDateType::dt_NoneCare)
-            exchange = ByteWiseGreater(b, e);
-        else
-            exchange = ReadPanelDate(b, dateType_, dateSign_, emptyMaskText_)
-                > ReadPanelDate(e, dateType_, dateSign_, emptyMaskText_);
-        break;
-    case TValueType::vt_Float: {
-        b = FloatOrderText(b);
-        e = FloatOrderText(e);
-        edBegin_->SetText(b);
-        edFinal_->SetText(e);
-        exchange = std::strtod(b.c_str(), nullptr) > std::strtod(e.c_str(), nullptr);
-        break;
-    }
-    case TValueType::vt_OtherMask:
-        break;
-    }
-    if (exchange) {
-        std::string begin = edBegin_->Text();
-        edBegin_->SetText(edFinal_->Text());
-        edFinal_->SetText(begin);
-    }
+    edBegin_->SetText(ordered.Begin);
+    edFinal_->SetText(ordered.End);
 }
 
 void TSelectPanel::DoExit()

@@ -12,6 +12,9 @@
 #include "controls/BtChkBox.h"
 #include "controls/F2Button.h"
 #include "controls/GSpdBtn.h"
+#include "controls/SelectRules.h"
+#include "controls/SelectTypes.h"
+#include "controls/SelectValues.h"
 #include "lang/CodeConvertible.h"
 #include "platform/Variant.h"
 #include "platform/components/GroupBox.h"
@@ -29,16 +32,6 @@
 
 namespace zrv {
 
-enum class TSelectStyle { sp_Range, sp_Discrete, sp_UserChoice };
-enum class TValueType { vt_String, vt_Number, vt_Date, vt_Time, vt_Float, vt_OtherMask };
-enum class TDateType { dt_NoneCare, dt_YYYYMMDD, dt_MMDDYYYY, dt_DDMMYYYY, dt_YYMMDD, dt_YYYMMDD };
-enum class TCheckDuplicate { cd_None, cd_CheckCase, cd_CaseInsensitive };
-const TEnumInfo& SelectStyleEnum();
-const TEnumInfo& ValueTypeEnum();
-const TEnumInfo& DateTypeEnum();
-const TEnumInfo& CheckDuplicateEnum();
-std::string SelectStyleName(TSelectStyle style); // "sp_Range", ...
-
 using TStyleChangingEvent = TEvent<TObject*, TSelectStyle, TSelectStyle&, bool&>;
 using TStyleChangeEvent = TEvent<TObject*, TSelectStyle, TSelectStyle>;
 // SenderParent (the panel), Sender (the edit or list the lookup is for).
@@ -46,22 +39,6 @@ using TOpenWinClickEvent = TEvent<TObject*, TObject*>;
 using TAcceptEvent = TEvent<TObject*, bool&>;
 // Sender, the row, its position, whether it became selected.
 using TItemSelectEvent = TEvent<TObject*, TListItem*, int, bool>;
-
-// The most columns a list row may have; a longer row cannot be added.
-constexpr int kMaxListColumns = 64;
-
-// Ordering helpers of the leave rules.
-//   Byte-wise order of two texts as encoded in the system code page (as UTF-8 bytes when
-//   either text has characters the code page cannot hold): a > b.
-bool ByteWiseGreater(const std::string& a, const std::string& b);
-//   A text read as a whole integer; 0 when it is not one.
-int64_t IntegerOrZero(const std::string& text);
-//   A number rewritten as whole part, ".", fractional part ("12" -> "12.0", "-0.50" -> "-0.50").
-std::string FloatOrderText(const std::string& text);
-//   A date typed in the panel's field order and separator, as yyyymmdd (0 when unreadable).
-//   A text with one separator lacks the day, which is taken as the first of the month.
-int ReadPanelDate(
-    const std::string& text, TDateType type, const std::string& sign, const std::string& emptyMask);
 
 // A masked edit that can keep quiet while its panel re-masks it.
 class TVixMaskEdit : public TMaskEdit {
@@ -209,7 +186,9 @@ public:
     void SortList();
     void RemoveDuplicates();
 
-    // The value encodings.
+    // The value as plain data, and its encodings (SelectValues).
+    TPanelValue Value() const;
+    TListRows Rows() const;
     //   [code 4, begin, end] in range mode; [code 5, row 1, ..., row N] in list mode, each row
     //   [caption, sub-values...].
     Variant ConditionValue() const;
@@ -218,12 +197,17 @@ public:
     //   The panel's text in a condition scheme. `dateRuleText`, when given, stands for the range
     //   of an sp_Range date field (begin, code 3, end).
     std::string SaveValue(const std::string* dateRuleText = nullptr) const;
+    //   Restores a saved text: the range into the edits, the list into the list, the choice of
+    //   sp_UserChoice; the style stays. False, with nothing changed, when the text names a list
+    //   or choice that cannot be read. Published as the panel's value property "SaveValue".
+    bool SetSaveValue(const std::string& text);
     //   The rows of a scheme text (each row's columns joined by code 1, each row ended by code 4)
     //   and back into the list. False, with the list unchanged, when the text cannot be read.
     std::string RowsText() const;
     bool FillListFromRows(const std::string& rows);
 
     // The leave rules (trimming, then ordering by ValueType); DoExit runs them before OnExit.
+    TRangeRules RangeRules() const;
     void OrderRange();
 
     void SetFocus() override;
@@ -286,8 +270,7 @@ private:
     void SizeColumns(const std::vector<std::string>* added);
     void PadRows();
     int CompareRows(TListItem* a, TListItem* b) const;
-    int CompareCells(
-        const std::function<std::string(int)>& a, const std::function<std::string(int)>& b) const;
+    int CompareCells(const TRowCells& a, const TRowCells& b) const;
     bool IsSorted() const;
     int UpperBound(const std::vector<std::string>& values) const;
     static std::string Cell(const TListItem* item, int column);

@@ -1,5 +1,6 @@
 #include "lib/AlertLog.h"
 
+#include "platform/Clock.h"
 #include "platform/MachineRegistry.h"
 #include "platform/SystemInfo.h"
 
@@ -36,12 +37,10 @@ std::string JoinPath(std::string_view folder, std::string_view name)
 
 DateParts LocalNow()
 {
-    auto now = std::chrono::system_clock::now();
-    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto now = ClockNow();
     auto msec
         = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()) % 1000;
-    std::tm tm {};
-    localtime_r(&seconds, &tm);
+    const std::tm tm = LocalTimeOf(now);
     DateParts parts;
     parts.year = tm.tm_year + 1900;
     parts.month = tm.tm_mon + 1;

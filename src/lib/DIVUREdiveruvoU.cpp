@@ -1,6 +1,7 @@
 #include "lib/DIVUREdiveruvoU.h"
 
 #include "lib/AlertLog.h"
+#include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/MachineRegistry.h"
 #include "platform/SystemInfo.h"
@@ -25,9 +26,7 @@ namespace {
 
     std::string LocalStamp()
     {
-        std::time_t now = std::time(nullptr);
-        std::tm tm {};
-        localtime_r(&now, &tm);
+        const std::tm tm = LocalNowTm();
         char stamp[128];
         // The locale's short date and long time.
         if (std::strftime(stamp, sizeof stamp, "%x %X", &tm) == 0)

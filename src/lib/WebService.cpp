@@ -1,5 +1,6 @@
 #include "lib/WebService.h"
 
+#include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/Library.h"
 #include "platform/SystemInfo.h"
@@ -60,7 +61,7 @@ namespace {
     {
         const std::string folder = TempFolder();
         for (int attempt = 0; attempt < 50; ++attempt) {
-            std::string name = TarvoTempFileName(folder, std::chrono::system_clock::now());
+            std::string name = TarvoTempFileName(folder, ClockNow());
             int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd >= 0) {
                 ::close(fd);

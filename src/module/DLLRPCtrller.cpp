@@ -53,7 +53,7 @@ TDLLRPCtrller::TDLLRPCtrller() = default;
 std::u16string TDLLRPCtrller::GetVersion()
 {
     return Guard("GetVersion", std::u16string(),
-        [&] { return Window ? Utf8ToUtf16(Window->ModuleVersion) : std::u16string(); });
+        [&] { return Window ? Utf8ToUtf16(Window->ModuleVersion()) : std::u16string(); });
 }
 
 int32_t TDLLRPCtrller::GetVisible()
@@ -106,7 +106,7 @@ int32_t TDLLRPCtrller::OpenWindow(const Variant& context)
         }
         Window = window;
         Window->SetModulePath(ModuleFilePath());
-        Window->HostObject = HostObject;
+        Window->SetHostObject(HostObject);
         DoCreate();
         if (!TComponent::IsLive(window)) {
             Window = nullptr; // the shell closed it when it heard of the creation
@@ -194,8 +194,8 @@ void TDLLRPCtrller::DoDestroy(TObject* sender)
 {
     if (!Window)
         return;
-    ResultCode = Window->ResultCode;
-    ResultValue = ToAutomationVariant(Window->ResultValue);
+    ResultCode = Window->ResultCode();
+    ResultValue = ToAutomationVariant(Window->ResultValue());
     if (SavedOnDestroy)
         SavedOnDestroy(sender);
     // The shell may free this controller when it hears of the destruction.

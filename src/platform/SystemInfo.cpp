@@ -1,5 +1,7 @@
 #include "platform/SystemInfo.h"
 
+#include "platform/Clock.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -58,11 +60,9 @@ bool ForceDirectories(const std::string& path)
 double NowAsDate()
 {
     using namespace std::chrono;
-    const auto now = system_clock::now();
-    const time_t secs = system_clock::to_time_t(now);
+    const auto now = ClockNow();
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm local {};
-    localtime_r(&secs, &local);
+    std::tm local = LocalTimeOf(now);
     // Local calendar time expressed as days from 1899-12-30 (25569 days before 1970-01-01).
     const time_t asUtc = timegm(&local);
     return 25569.0 + (static_cast<double>(asUtc) + ms / 1000.0) / 86400.0;

@@ -1,6 +1,7 @@
 #include "config/OrvaneINI.h"
 #include "lib/DIVUREdiveruvoU.h"
 #include "platform/CodePage.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,15 @@ protected:
         fs::create_directories(client_);
         fs::create_directories(server_);
         registry_ = root_ + "/registry.ini";
-        setenv("ZRV_REGISTRY_FILE", registry_.c_str(), 1);
-        setenv("USER", "alice", 1);
+        registryEnv_.emplace("ZRV_REGISTRY_FILE", registry_);
+        user_.emplace("USER", "alice");
         OverrideSystemCodePage(cpGB);
         Registry("ClientPath=" + client_ + "\nServerPath=" + server_ + "\n");
     }
     void TearDown() override
     {
-        unsetenv("ZRV_REGISTRY_FILE");
+        user_.reset();
+        registryEnv_.reset();
         OverrideSystemCodePage(0);
         fs::remove_all(root_);
     }
@@ -48,6 +50,7 @@ protected:
     }
 
     std::string root_, client_, server_, registry_;
+    std::optional<test::TScopedEnv> registryEnv_, user_;
 };
 
 std::vector<std::pair<std::string, int>> ServerList(const Variant& servers)
@@ -178,7 +181,7 @@ TEST_F(Profiles, PerUserProfilesFallBackToTheSharedFile)
     // A login name that cannot be a folder name never reaches outside the profile folder.
     Registry("ClientPath=" + client_ + "\nProfileType=1\n");
     Write(client_ + "OrvaneC.ini", "[Client Components]\nLangType=CHS\n");
-    setenv("USER", "../client", 1);
+    user_->Set("../client");
     TOrvaneIniC odd;
     EXPECT_EQ(odd.ProfileUser, "../client");
     EXPECT_EQ(odd.ProfilePath, client_);

@@ -6,6 +6,7 @@
 #include "controls/BtChkBox.h"
 #include "controls/SchemeValues.h"
 #include "controls/SelectPnl.h"
+#include "controls/ValueProperty.h"
 #include "controls/ZrRadioGroup.h"
 #include "controls/ZrSpin.h"
 #include "controls/ZrcEdit.h"
@@ -195,6 +196,58 @@ TEST(SchemeValueText, ReadsBackWhatWasWritten)
     EXPECT_EQ(std::vector<std::string>(host.log.begin(), host.log.begin() + 5),
         (std::vector<std::string> {
             "before sp01", "before sp03", "before sp06", "before ed07", "after ed07" }));
+}
+
+// A class of this test only, keeping its value in one property as the framework's controls do.
+class TRatioBox : public TProbe {
+public:
+    using TProbe::TProbe;
+    static const TClassInfo& StaticClassInfo()
+    {
+        static const TClassInfo& info
+            = TClassInfo::Define<TRatioBox>("TSchemeRatioBox", TProbe::StaticClassInfo());
+        return info;
+    }
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+};
+
+TEST(SchemeValueText, ClassesKeepTheirValueInTheirRegisteredProperty)
+{
+    TValueProperty ratio;
+    ratio.Name = "Ratio";
+    ratio.Use = TValueUse::InPlaceOfMissing;
+    RegisterValueProperty(TRatioBox::StaticClassInfo(), ratio);
+    EXPECT_EQ(FindValueProperty(TProbe::StaticClassInfo()), nullptr) << "not the base class's";
+    ASSERT_NE(FindValueProperty(TZrComboBox::StaticClassInfo()), nullptr);
+    EXPECT_EQ(FindValueProperty(TZrComboBox::StaticClassInfo())->Name, "ItemIndex") << "inherited";
+
+    SchemeForm s;
+    s.Fill();
+    auto* box = new TRatioBox(s.form.get());
+    box->SetName("box");
+    box->SetRatio(0.25);
+    Host host;
+    const std::string fields = "probe.value;box.anything;box.tag;cbo16.selection;sp03.items;"
+                               "ed07.font.name;";
+    EXPECT_EQ(WriteSchemeValueText(s.form.get(), fields, host),
+        Lines({ "", "0.25", "0", "2", "sp_Discrete" + F + "A" + C + "x" + R,
+            s.ed07->Font()->Name() }));
+
+    Host quiet;
+    std::string error;
+    ASSERT_TRUE(ReadSchemeValueText(s.form.get(), fields,
+        Lines({ "0.5", "4", "7", "1", "sp_Discrete" + F + "B" + R, "Tahoma" }), quiet, &error))
+        << error;
+    EXPECT_DOUBLE_EQ(s.probe->Ratio(), 2.5) << "a class without a value property";
+    EXPECT_DOUBLE_EQ(box->Ratio(), 4);
+    EXPECT_EQ(box->Tag(), 7) << "a property the class has is taken as named";
+    EXPECT_EQ(s.cbo16->ItemIndex(), 1);
+    ASSERT_EQ(s.sp03->Items()->Count(), 1);
+    EXPECT_EQ(s.ed07->Font()->Name(), "Tahoma") << "entries name property paths";
+    EXPECT_EQ(quiet.log,
+        (std::vector<std::string> { "before probe", "after probe", "before box", "after box",
+            "before box", "after box", "before cbo16", "after cbo16", "before sp03", "before ed07",
+            "after ed07" }));
 }
 
 struct ReadCase {

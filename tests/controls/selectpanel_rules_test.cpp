@@ -1,12 +1,12 @@
-// The selection panel's values: the leave rules for every value type, reading dates, the list
-// (adding rows, columns, duplicates, order) and the encodings (condition value, date-range
-// value, spSaveValue and back).
+// The selection panel applying its rules and encodings: leaving with a mask, the list (adding
+// rows, columns, duplicates, order) and the value it gives and takes back.
 
 #include "ControlsTestSupport.h"
 
 #include "controls/SelectPnl.h"
 #include "lib/StrFields.h"
 #include "platform/CodePage.h"
+#include "platform/components/Properties.h"
 
 #include <gtest/gtest.h>
 
@@ -52,91 +52,40 @@ struct PanelFixture : ::testing::Test {
 };
 
 // --- leaving ---------------------------------------------------------------------------------
+// The rules themselves are in select_rules_test.cpp; here the panel applies them.
 
-struct LeaveCase {
-    const char* why;
-    TValueType type;
-    TDateType dateType;
-    std::string begin, end;
-    std::string wantBegin, wantEnd;
-    bool useDiscard = false;
-    std::string discard;
-    bool autoChangeDateSite = true;
-};
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
-TEST_F(PanelFixture, LeavingOrdersTheRangeByItsValueType)
+TEST_F(PanelFixture, LeavingAppliesTheRulesOfThePanelsProperties)
 {
-    using V = TValueType;
-    using D = TDateType;
-    const D none = D::dt_NoneCare;
-    const LeaveCase cases[] = {
-        { "strings in order", V::vt_String, none, "A", "B", "A", "B" },
-        { "strings exchanged", V::vt_String, none, "B", "A", "A", "B" },
-        { "byte-wise: a is above B", V::vt_String, none, "a", "B", "B", "a" },
-        { "trimmed first", V::vt_String, none, "  B ", " A", "A", "B" },
-        { "one edit empty", V::vt_String, none, "B", "", "B", "" },
-        { "only the end", V::vt_String, none, "", "A", "", "A" },
-        { "times as strings", V::vt_Time, none, "12:00", "09:30", "09:30", "12:00" },
-        { "numbers", V::vt_Number, none, "10", "9", "9", "10" },
-        { "negative numbers", V::vt_Number, none, "-3", "-10", "-10", "-3" },
-        { "not a number reads 0", V::vt_Number, none, "x", "5", "x", "5" },
-        { "not a number above", V::vt_Number, none, "5", "x", "x", "5" },
-        { "floats", V::vt_Float, none, "10.5", "9.75", "9.75", "10.5" },
-        { "floats keep their fraction", V::vt_Float, none, "1.5", "1.05", "1.05", "1.5" },
-        { "whole numbers as floats", V::vt_Float, none, "12", "3", "3.0", "12.0" },
-        { "negative fractions", V::vt_Float, none, "-0.25", "-0.5", "-0.5", "-0.25" },
-        { "other masks never", V::vt_OtherMask, none, "B", "A", "B", "A" },
-        { "dates as text", V::vt_Date, none, "2000/1/5", "2000/01/05", "2000/01/05", "2000/1/5" },
-        { "dates in order", V::vt_Date, D::dt_YYYYMMDD, "2000/01/05", "2000/02/01", "2000/01/05",
-            "2000/02/01" },
-        { "one separator: the first of the month", V::vt_Date, D::dt_YYYYMMDD, "2000/03/15",
-            "2000/03", "2000/03", "2000/03/15" },
-        { "an impossible end reads as 0", V::vt_Date, D::dt_YYYYMMDD, "2000/01/05", "2000/13/01",
-            "2000/13/01", "2000/01/05" },
-        { "local era years", V::vt_Date, D::dt_YYMMDD, "89/06/19", "89/06/18", "89/06/18",
-            "89/06/19" },
-        { "local era, three digits", V::vt_Date, D::dt_YYYMMDD, "113/03/05", "112/12/31",
-            "112/12/31", "113/03/05" },
-        { "month first", V::vt_Date, D::dt_MMDDYYYY, "02/2025", "01/15/2025", "01/15/2025",
-            "02/2025" },
-        { "day first", V::vt_Date, D::dt_DDMMYYYY, "15/03/2024", "03/2024", "03/2024",
-            "15/03/2024" },
-        { "dates not moved", V::vt_Date, D::dt_YYYYMMDD, "2001/01/01", "2000/01/01", "2001/01/01",
-            "2000/01/01", false, "", false },
-        { "discarded string", V::vt_String, none, "*", "A", "*", "A", true, "*" },
-        { "discarded date", V::vt_Date, D::dt_YYYYMMDD, "2001/01/01", "*", "2001/01/01", "*", true,
-            "*" },
-        { "discard off", V::vt_String, none, "+", "*", "*", "+", false, "*" },
-        { "discard does not stop numbers", V::vt_Number, none, "9", "*", "*", "9", true, "*" },
-    };
-    for (const LeaveCase& c : cases) {
-        SCOPED_TRACE(c.why);
-        panel->SetValueType(c.type);
-        panel->SetDateType(c.dateType);
-        panel->SetUseDiscard(c.useDiscard);
-        panel->SetDiscard(c.discard);
-        panel->SetAutoChangeDateSite(c.autoChangeDateSite);
-        panel->SetBeginText(c.begin);
-        panel->SetFinalText(c.end);
-        panel->OrderRange();
-        EXPECT_EQ(panel->BeginText(), c.wantBegin);
-        EXPECT_EQ(panel->FinalText(), c.wantEnd);
-    }
-}
-
-TEST_F(PanelFixture, ByteOrderIsThatOfTheSystemCodePage)
-{
-    // In GBK "啊" (B0A1) comes before "中" (D6D0); their UTF-8 bytes order them the other way.
-    OverrideSystemCodePage(936);
-    panel->SetBeginText("中");
-    panel->SetFinalText("啊");
+    panel->SetValueType(TValueType::vt_Number);
+    panel->SetBeginText(" 10 ");
+    panel->SetFinalText("9");
     panel->OrderRange();
-    EXPECT_EQ(panel->BeginText(), "啊");
-    OverrideSystemCodePage(0);
-    EXPECT_TRUE(ByteWiseGreater("a", "B"));
-    EXPECT_FALSE(ByteWiseGreater("B", "a"));
-    EXPECT_FALSE(ByteWiseGreater("A", "A"));
+    EXPECT_EQ(panel->BeginText(), "9");
+    EXPECT_EQ(panel->FinalText(), "10");
+
+    panel->SetValueType(TValueType::vt_Date);
+    panel->SetDateType(TDateType::dt_DDMMYYYY);
+    panel->SetDateSign("-");
+    panel->SetBeginText("02-01-2024");
+    panel->SetFinalText("31-12-2023");
+    panel->OrderRange();
+    EXPECT_EQ(panel->BeginText(), "31-12-2023");
+
+    panel->SetValueType(TValueType::vt_String);
+    panel->SetUseDiscard(true);
+    panel->SetDiscard("*");
+    panel->SetBeginText("*");
+    panel->SetFinalText("A");
+    panel->OrderRange();
+    EXPECT_EQ(panel->BeginText(), "*");
+
+    panel->SetValueType(TValueType::vt_Float);
+    panel->SetBeginText("12");
+    panel->SetFinalText("3");
+    panel->OrderRange();
+    EXPECT_EQ(panel->BeginText(), "3.0");
+    EXPECT_EQ(panel->FinalText(), "12.0");
+    EXPECT_EQ(panel->RangeRules().Discard, "*");
 }
 
 TEST_F(PanelFixture, AnEmptyMaskTextIsNoValue)
@@ -171,62 +120,6 @@ TEST_F(PanelFixture, AMaskStartingWithAnExclamationMarkKeepsBlanks)
         EXPECT_EQ(panel->BeginText(), keep ? " B " : "A");
         EXPECT_EQ(panel->FinalText(), keep ? "A" : "B");
     }
-}
-
-TEST(PanelDate, ReadsTheFieldOrderAndTheSeparator)
-{
-    using D = TDateType;
-    struct Case {
-        std::string text;
-        D type;
-        std::string sign;
-        int want;
-    };
-    const Case cases[] = {
-        { "2000/03/05", D::dt_YYYYMMDD, "/", 20000305 },
-        { "2000/03", D::dt_YYYYMMDD, "/", 20000301 },
-        { " 2000/ 3/ 5 ", D::dt_YYYYMMDD, "/", 20000305 },
-        { "89/06/19", D::dt_YYMMDD, "/", 20000619 },
-        { "113/03/05", D::dt_YYYMMDD, "/", 20240305 },
-        { "113/03", D::dt_YYYMMDD, "/", 20240301 },
-        { "12/31/2024", D::dt_MMDDYYYY, "/", 20241231 },
-        { "03/2000", D::dt_MMDDYYYY, "/", 20000301 },
-        { "31/12/2024", D::dt_DDMMYYYY, "/", 20241231 },
-        { "03/2000", D::dt_DDMMYYYY, "/", 20000301 },
-        { "2024-02-29", D::dt_YYYYMMDD, "-", 20240229 },
-        { "2023-02-29", D::dt_YYYYMMDD, "-", 0 },
-        { "2000/13/01", D::dt_YYYYMMDD, "/", 0 },
-        { "2000/x/01", D::dt_YYYYMMDD, "/", 0 },
-        { "2000/01/01/01", D::dt_YYYYMMDD, "/", 0 },
-        { "20000101", D::dt_YYYYMMDD, "/", 0 },
-        { "", D::dt_YYYYMMDD, "/", 0 },
-        { "0/01/01", D::dt_YYYYMMDD, "/", 0 },
-        { "2000/01/01", D::dt_NoneCare, "/", 0 },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(ReadPanelDate(c.text, c.type, c.sign, ""), c.want);
-    }
-    EXPECT_EQ(ReadPanelDate("    /  /  ", D::dt_YYYYMMDD, "/", "    /  /  "), 0);
-}
-
-TEST(PanelNumbers, FloatsAreRewrittenAsWholePartPointFraction)
-{
-    const std::pair<std::string, std::string> cases[] = {
-        { "12", "12.0" },
-        { "12.5", "12.5" },
-        { "1.05", "1.05" },
-        { "-0.5", "-0.5" },
-        { "-3.25", "-3.25" },
-        { "x.5", "0.5" },
-        { "7.", "7.0" },
-        { "7.5kg", "7.5" },
-    };
-    for (const auto& [text, want] : cases)
-        EXPECT_EQ(FloatOrderText(text), want) << text;
-    EXPECT_EQ(IntegerOrZero(" 42 "), 42);
-    EXPECT_EQ(IntegerOrZero("4x"), 0);
-    EXPECT_EQ(IntegerOrZero("99999999999999999999"), 0);
 }
 
 // --- the list --------------------------------------------------------------------------------
@@ -354,116 +247,92 @@ TEST_F(PanelFixture, ClearingRaisesNoEvent)
 }
 
 // --- encodings -------------------------------------------------------------------------------
+// The encodings themselves are in select_values_test.cpp; here the panel gives its value.
 
 Variant Row(std::initializer_list<Variant> values) { return Variant::ArrayOf(values); }
 
-TEST_F(PanelFixture, ValuesInEveryMode)
+TEST_F(PanelFixture, ThePanelsValueIsItsModeEditsAndRows)
 {
     using S = TSelectStyle;
     struct Case {
         const char* why;
         S style;
         bool choice;
-        std::vector<std::vector<std::string>> rows;
-        std::string begin, end;
-        Variant value;
-        std::string save;
+        bool range;
     };
-    const Variant code4 { R }, code5 { std::string(kListMark) };
     const Case cases[] = {
-        { "range", S::sp_Range, true, {}, "A", "B", Row({ code4, "A", "B" }),
-            "sp_Range" + F + "A" + F + "B" },
-        { "range as shown", S::sp_Range, true, {}, " A", "", Row({ code4, " A", "" }),
-            "sp_Range" + F + " A" + F },
-        { "list", S::sp_Discrete, true, { { "A", "x" }, { "B" } }, "q", "r",
-            Row({ code5, Row({ "A", "x" }), Row({ "B", "" }) }),
-            "sp_Discrete" + F + "A" + C + "x" + R + "B" + C + R },
-        { "empty list", S::sp_Discrete, true, {}, "q", "r", Row({ code5 }), "sp_Discrete" + F },
-        { "choice of range", S::sp_UserChoice, true, { { "X" } }, "1", "9",
-            Row({ code4, "1", "9" }), "sp_UserChoice" + F + "True" + F + "1" + F + "9" },
-        { "choice of list", S::sp_UserChoice, false, { { "X" } }, "1", "9",
-            Row({ code5, Row({ "X" }) }), "sp_UserChoice" + F + "False" + F + "X" + R },
+        { "range", S::sp_Range, true, true },
+        { "list", S::sp_Discrete, true, false },
+        { "choice of range", S::sp_UserChoice, true, true },
+        { "choice of list", S::sp_UserChoice, false, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         panel->ClearListRows();
         panel->SetStyle(c.style);
         panel->SetUserChoice(c.choice);
-        for (const auto& row : c.rows)
-            panel->AddListRow(row);
-        panel->SetBeginText(c.begin);
-        panel->SetFinalText(c.end);
-        EXPECT_EQ(panel->ConditionValue(), c.value)
-            << panel->ConditionValue().Debug() << " / " << c.value.Debug();
-        EXPECT_EQ(panel->SaveValue(), c.save);
+        panel->AddListRow({ "A", "x" });
+        panel->AddListRow({ "B" });
+        panel->SetBeginText(" 1");
+        panel->SetFinalText("9");
+        const TPanelValue value = panel->Value();
+        EXPECT_EQ(value.Style, c.style);
+        EXPECT_EQ(value.IsRangeMode(), c.range);
+        EXPECT_EQ(value.Begin, " 1");
+        EXPECT_EQ(value.End, "9");
+        EXPECT_EQ(value.Rows, (TListRows { { "A", "x" }, { "B", "" } }));
+        EXPECT_EQ(panel->ConditionValue(), ConditionValueOf(value));
+        EXPECT_EQ(panel->SaveValue(), EncodeSaveValue(value));
     }
-}
-
-TEST_F(PanelFixture, ADateFieldRangeIsSavedAsItsDateRule)
-{
+    panel->SetStyle(S::sp_Range);
     const std::string rule = "20240201" + F + "20240229";
     EXPECT_EQ(panel->SaveValue(&rule), "sp_Range" + F + rule);
-    const std::string none;
-    EXPECT_EQ(panel->SaveValue(&none), "sp_Range" + F);
+    auto compact = [](const std::string& t) { return t == "x" ? std::string("20240101") : t; };
+    panel->SetBeginText("x");
+    panel->SetFinalText("20231231");
+    EXPECT_EQ(panel->DateRangeValue(compact), Row({ Variant(R), "20231231", "20240101" }));
 }
 
-TEST_F(PanelFixture, DateRangeValueIsCompactAndOrdered)
+TEST_F(PanelFixture, ASavedValueGoesBackIntoTheEditsOrTheList)
 {
-    auto compact = [](const std::string& text) {
-        std::string digits;
-        for (char ch : text)
-            if (ch != '/')
-                digits += ch;
-        return digits.size() == 8 ? digits : text;
-    };
-    struct Case {
-        std::string begin, end, wantBegin, wantEnd;
-    };
-    const Case cases[] = {
-        { "2000/06/30", "2000/06/01", "20000601", "20000630" },
-        { "2000/06/01", "2000/06/30", "20000601", "20000630" },
-        { "", "2000/06/01", "", "20000601" },
-        { "abc", "2000/06/01", "20000601", "abc" },
-    };
-    for (const Case& c : cases) {
-        panel->SetBeginText(c.begin);
-        panel->SetFinalText(c.end);
-        EXPECT_EQ(panel->DateRangeValue(compact), Row({ Variant(R), c.wantBegin, c.wantEnd }))
-            << c.begin << " .. " << c.end;
-    }
+    panel->SetStyle(TSelectStyle::sp_UserChoice);
+    ASSERT_TRUE(panel->SetSaveValue("sp_UserChoice" + F + "False" + F + "A" + C + "x" + R));
+    EXPECT_FALSE(panel->UserChoice());
+    EXPECT_EQ(Rows(), (std::vector<std::vector<std::string>> { { "A", "x" } }));
+
+    ASSERT_TRUE(panel->SetSaveValue("sp_Range" + F + "1" + F + "9"));
+    EXPECT_EQ(panel->BeginText(), "1");
+    EXPECT_EQ(panel->Style(), TSelectStyle::sp_UserChoice) << "the style is never read";
+    EXPECT_FALSE(panel->UserChoice());
+
+    // Nothing of a text that cannot be read is applied, the choice included.
+    panel->SetUserChoice(true);
+    panel->SetBeginText("2");
+    EXPECT_FALSE(panel->SetSaveValue("sp_UserChoice" + F + "False" + F + "B" + R + "C"));
+    EXPECT_TRUE(panel->UserChoice());
+    EXPECT_FALSE(panel->SetSaveValue("sp_UserChoice" + F + "Maybe" + F + "3"));
+    EXPECT_FALSE(panel->SetSaveValue("sp_Discrete" + F + "B" + R + "C"));
+    EXPECT_EQ(Rows(), (std::vector<std::vector<std::string>> { { "A", "x" } }));
+    EXPECT_EQ(panel->BeginText(), "2");
+
+    // Through the published property, as schemes reach it.
+    EXPECT_EQ(GetStrProp(panel, "SaveValue"), panel->SaveValue());
+    EXPECT_TRUE(SetStrProp(panel, "SaveValue", "sp_Other" + F + "Z"));
+    EXPECT_EQ(panel->BeginText(), "2");
 }
 
-TEST_F(PanelFixture, RowsTextReadsBack)
+TEST_F(PanelFixture, AListThatCannotBeReadLeavesTheListAsItWas)
 {
-    struct Case {
-        std::string text;
-        bool ok;
-        std::vector<std::vector<std::string>> rows;
-    };
-    const Case cases[] = {
-        { "", true, {} },
-        { "A" + R + "B" + C + "x" + R, true, { { "A", "" }, { "B", "x" } } },
-        { R + "A" + R, true, { { "A" } } }, // an empty row is skipped
-        { "A" + C + R, true, { { "A", "" } } },
-        { "A", false, { { "keep" } } }, // cut short: the last row has no end
-        { "A" + R + "\xff" + R, false, { { "keep" } } },
-        { std::string(kMaxListColumns, '\001') + R, false, { { "keep" } } },
-    };
     panel->SetStyle(TSelectStyle::sp_Discrete);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.text));
-        panel->ClearListRows();
-        panel->Columns()->Clear();
-        panel->AddListRow({ "keep" });
-        EXPECT_EQ(panel->FillListFromRows(c.text), c.ok);
-        EXPECT_EQ(Rows(), c.rows);
-    }
+    panel->AddListRow({ "keep" });
+    EXPECT_FALSE(panel->FillListFromRows("A" + R + "B"));
+    EXPECT_EQ(Captions(), (std::vector<std::string> { "keep" }));
     // Writing and reading give the same rows.
     panel->ClearListRows();
     panel->AddListRow({ "中文", "x", "" });
     panel->AddListRow({ "B" });
-    std::string text = panel->RowsText();
-    auto before = Rows();
+    const std::string text = panel->RowsText();
+    const auto before = Rows();
     ASSERT_TRUE(panel->FillListFromRows(text));
     EXPECT_EQ(Rows(), before);
 }

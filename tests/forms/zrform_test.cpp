@@ -15,6 +15,7 @@
 #include "platform/components/PageControl.h"
 #include "platform/components/SpeedButton.h"
 #include "support/FormLayers.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QDir>
 #include <QPixmap>
@@ -165,17 +166,30 @@ TEST_F(RootFormFixture, FormCreatePreparesTheComponents)
     EXPECT_EQ(lblCode->Font()->Name(), "Arial");
 }
 
+// A container that owns its own speed button, as a selection panel does. A class of this test
+// only: its registration stays for the life of the program and must not touch other tests.
+class TGlyphBox : public TGroupBox {
+public:
+    using TGroupBox::TGroupBox;
+    static const TClassInfo& StaticClassInfo()
+    {
+        static const TClassInfo& info
+            = TClassInfo::Define<TGlyphBox>("TRootTestGlyphBox", TGroupBox::StaticClassInfo());
+        return info;
+    }
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+};
+
 TEST_F(RootFormFixture, BuiltInGlyphButtonsOfRegisteredClassesAreTreated)
 {
-    // A container that owns its own speed button, as a selection panel does.
-    TZRForm::RegisterBuiltInGlyphButtons(TGroupBox::StaticClassInfo(), [](TComponent* c) {
+    TZRForm::RegisterBuiltInGlyphButtons(TGlyphBox::StaticClassInfo(), [](TComponent* c) {
         std::vector<TComponent*> out;
         for (int i = 0; i < c->ComponentCount(); ++i)
             out.push_back(c->Components(i));
         return out;
     });
     TOwned<TZRForm> f(CreateForm<TZRForm>());
-    auto* box = new TGroupBox(f.get());
+    auto* box = new TGlyphBox(f.get());
     auto* inner = new TSpeedButton(box);
     inner->SetGlyph(SmallGlyph().get());
     f->FormCreate(f.get());
@@ -294,8 +308,7 @@ TEST_F(RootFormFixture, LanguagePackagesApplyFromTheMostGeneralClass)
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("zrform_lang_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    fs::path previous = fs::current_path();
-    fs::current_path(dir);
+    test::TScopedWorkingFolder working(dir);
 
     TOwned<TRootTestForm> f(CreateForm<TRootTestForm>());
     f->LangController->Free();
@@ -333,8 +346,6 @@ TEST_F(RootFormFixture, LanguagePackagesApplyFromTheMostGeneralClass)
     f->LanguageOnShow = false;
     f->ShowForm();
     EXPECT_TRUE(lang->applied.empty());
-
-    fs::current_path(previous);
     fs::remove_all(dir);
 }
 

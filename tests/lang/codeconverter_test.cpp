@@ -10,6 +10,7 @@
 #include "platform/components/Label.h"
 #include "platform/components/ListView.h"
 #include "platform/components/Menus.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TestApplication.h"
 
 #include <gtest/gtest.h>
@@ -158,7 +159,7 @@ TEST(CodeConverter, ReadsTheClientProfileWhenCreated)
     std::ofstream(dir / "registry.ini")
         << "[Software\\ZRV\\Orvane]\nClientPath=" << dir.string() << "\n";
     std::ofstream(dir / "OrvaneC.ini") << "[CodePage]\nUICodePage=950\nDBCodePage=936\n";
-    setenv("ZRV_REGISTRY_FILE", (dir / "registry.ini").c_str(), 1);
+    test::TScopedEnv registry("ZRV_REGISTRY_FILE", (dir / "registry.ini").string());
     OverrideSystemCodePage(cpGB);
     {
         TCodeConverter converter(nullptr);
@@ -170,6 +171,5 @@ TEST(CodeConverter, ReadsTheClientProfileWhenCreated)
         EXPECT_EQ(converter.Big5ToGBText(""), "");
     }
     OverrideSystemCodePage(0);
-    unsetenv("ZRV_REGISTRY_FILE");
     std::filesystem::remove_all(dir);
 }

@@ -1,4 +1,5 @@
 #include "lib/StrFields.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -168,37 +169,18 @@ namespace {
             EXPECT_FALSE(IsLocalHostAddress(other)) << other;
     }
 
-    class TmpDirGuard {
-    public:
-        TmpDirGuard()
-        {
-            if (const char* old = std::getenv("TMPDIR"))
-                old_ = old;
-        }
-        ~TmpDirGuard()
-        {
-            if (old_)
-                setenv("TMPDIR", old_->c_str(), 1);
-            else
-                unsetenv("TMPDIR");
-        }
-
-    private:
-        std::optional<std::string> old_;
-    };
-
     TEST(LongTempPathTest, ResolvesTheTemporaryFolder)
     {
-        TmpDirGuard guard;
+        test::TScopedEnv tmpdir("TMPDIR", std::nullopt);
         namespace fs = std::filesystem;
         fs::path base = fs::temp_directory_path() / ("kv_longtemp_" + std::to_string(getpid()));
         fs::create_directories(base / "real");
         fs::create_directory_symlink(base / "real", base / "link");
 
-        setenv("TMPDIR", (base / "link").c_str(), 1);
+        tmpdir.Set((base / "link").string());
         EXPECT_EQ(LongTempPath(), fs::canonical(base / "real").string() + "/");
 
-        setenv("TMPDIR", (base / "missing").c_str(), 1);
+        tmpdir.Set((base / "missing").string());
         EXPECT_EQ(LongTempPath(), "");
         fs::remove_all(base);
     }

@@ -1,9 +1,12 @@
 #include "lib/WebService.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -81,6 +84,9 @@ TEST(WebService, DISABLED_PauseHookChild)
     // The exit code tells the parent that the checks ran and passed.
     bool passed = messages.size() == 1
         && messages[0] == "跟踪测试中断!可在此时设置Dll之Modules。点\"OK\"继续。";
+    // Leaving without the program's clean-up: its folder goes first.
+    std::error_code ec;
+    std::filesystem::remove_all(test::TestRootFolder(), ec);
     std::_Exit(passed ? 42 : 1);
 }
 
@@ -97,10 +103,12 @@ TEST(WebService, PauseHookRunsForTraceArgument)
     std::string filter = "--gtest_filter=WebService.DISABLED_PauseHookChild";
     std::string disabled = "--gtest_also_run_disabled_tests";
     char* argv[] = { self.data(), filter.data(), disabled.data(), const_cast<char*>("T"), nullptr };
-    setenv("KV_WEBSERVICE_PAUSE_CHILD", "1", 1);
     pid_t pid;
-    int rc = posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ);
-    unsetenv("KV_WEBSERVICE_PAUSE_CHILD");
+    int rc = 0;
+    {
+        test::TScopedEnv child("KV_WEBSERVICE_PAUSE_CHILD", "1");
+        rc = posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ);
+    }
     ASSERT_EQ(rc, 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);

@@ -1,12 +1,14 @@
 #pragma once
 // A folder with what the module needs to run in a test host: a machine registry naming the
 // client folder (and, when asked, the library of the application server's module object), the
-// application server's database, and the host object made by the host stand-in.
+// application server's database, and the host object made by the host stand-in. The variables
+// that point at them go back to what they were when the environment ends.
 
 #include "HostStandIn.h"
 #include "ScriptedLookupAnswerer.h"
 #include "platform/Automation.h"
 #include "platform/SystemInfo.h"
+#include "support/ScopedEnvironment.h"
 
 #include <stdlib.h> // mkdtemp
 
@@ -23,6 +25,9 @@ namespace zrv::test {
 struct Environment {
     std::filesystem::path folder;
     std::filesystem::path registry;
+    // Both go back to what they were when the suite ends.
+    TScopedEnv registryFile { "ZRV_REGISTRY_FILE", std::nullopt };
+    TScopedEnv database { "ZRV_APPSERVER_DB", std::nullopt };
     std::vector<std::pair<std::string, std::string>> helpCalls;
     std::shared_ptr<ScriptedLookupAnswerer> answerer = std::make_shared<ScriptedLookupAnswerer>();
 
@@ -32,7 +37,7 @@ struct Environment {
         folder = ::mkdtemp(tmpl);
         std::filesystem::create_directories(folder / "client");
         WriteRegistry(true);
-        ::setenv("ZRV_APPSERVER_DB", (folder / "appserver.db").c_str(), 1);
+        database.Set((folder / "appserver.db").string());
     }
     ~Environment() { std::filesystem::remove_all(folder); }
 
@@ -46,7 +51,7 @@ struct Environment {
             out << "[Software\\Classes\\ReportCounterS.dmReportCounter]\nLibrary="
                 << ExecutableFolder() << "ReportCounterS.so\n";
         out.close();
-        ::setenv("ZRV_REGISTRY_FILE", registry.c_str(), 1);
+        registryFile.Set(registry.string());
     }
 
     DispatchPtr Host()

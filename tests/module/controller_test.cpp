@@ -208,9 +208,9 @@ TEST_F(ControllerFixture, TheResultIsCapturedAsAutomationValuesWhenTheWindowGoes
     auto* rp = dynamic_cast<TDLLRPCtrller*>(controller.get());
     ASSERT_NE(rp, nullptr);
     ASSERT_NE(rp->Window, nullptr);
-    rp->Window->ResultCode = 1;
-    rp->Window->ResultValue = Variant::ArrayOf(
-        { Variant("J240506001"), Variant(3), Variant::ArrayOf({ Variant("进货") }) });
+    rp->Window->SetResult(1,
+        Variant::ArrayOf(
+            { Variant("J240506001"), Variant(3), Variant::ArrayOf({ Variant("进货") }) }));
     rp->Window->Release(); // as when the window closes itself
     test::ProcessEvents();
     EXPECT_TRUE(controller->IsClosed());

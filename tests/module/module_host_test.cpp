@@ -10,6 +10,7 @@
 #include "platform/Automation.h"
 #include "platform/CodePage.h"
 #include "platform/SystemInfo.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QApplication>
 #include <QPointer>

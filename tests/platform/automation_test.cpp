@@ -1,6 +1,7 @@
 #include "platform/Automation.h"
 #include "platform/Library.h"
 #include "platform/MachineRegistry.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -57,9 +58,8 @@ TEST(Automation, CreateObjectFromFactoryOrFailsClearly)
     RegisterClassFactory("Demo.Counter", [] { return std::make_shared<Counter>(); });
     EXPECT_NE(CreateObject("demo.counter"), nullptr);
     UnregisterClassFactory("Demo.Counter");
-    setenv("ZRV_REGISTRY_FILE",
-        WriteFile("reg_auto.ini", "[Software\\Classes\\Demo.Lib]\nLibrary=NoSuchLib.dll\n").c_str(),
-        1);
+    test::TScopedEnv registry("ZRV_REGISTRY_FILE",
+        WriteFile("reg_auto.ini", "[Software\\Classes\\Demo.Lib]\nLibrary=NoSuchLib.dll\n"));
     try {
         CreateObject("Demo.Lib");
         FAIL();
@@ -73,7 +73,7 @@ TEST(MachineRegistry, ReadsKeysWithoutCaseAndSeesChanges)
 {
     const std::string path = WriteFile("reg.ini",
         "[Software\\ZRV\\Orvane]\nClientPath=/opt/zrv/client\nServerPath = C:\\ZRV\\Server\n");
-    setenv("ZRV_REGISTRY_FILE", path.c_str(), 1);
+    test::TScopedEnv registry("ZRV_REGISTRY_FILE", path);
     EXPECT_EQ(
         MachineRegistry::ReadString("software\\zrv\\orvane", "clientpath"), "/opt/zrv/client");
     EXPECT_EQ(
@@ -90,7 +90,7 @@ TEST(MachineRegistry, ReadsKeysWithoutCaseAndSeesChanges)
     EXPECT_EQ(MachineRegistry::ReadString("Software\\ZRV\\Orvane", "ClientPath"), longPath)
         << "long values and semicolons are kept whole";
 
-    setenv("ZRV_REGISTRY_FILE", (path + ".missing").c_str(), 1);
+    registry.Set(path + ".missing");
     EXPECT_FALSE(MachineRegistry::KeyExists("Software\\ZRV\\Orvane"));
 }
 

@@ -1,4 +1,5 @@
 #include "platform/CodePage.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -54,19 +55,21 @@ TEST(CodePage, SystemCodePageFollowsTheLocale)
     };
     const Case cases[] = { { "zh_CN.UTF-8", 936 }, { "zh_SG", 936 }, { "zh_TW.UTF-8", 950 },
         { "zh_HK", 950 }, { "zh_MO", 950 }, { "en_US.UTF-8", 437 }, { "C", 437 } };
-    unsetenv("LC_ALL");
-    unsetenv("LC_CTYPE");
+    test::TScopedEnv all("LC_ALL", std::nullopt);
+    test::TScopedEnv ctype("LC_CTYPE", std::nullopt);
+    test::TScopedEnv lang("LANG", std::nullopt);
     for (const auto& c : cases) {
-        setenv("LANG", c.lang, 1);
+        lang.Set(c.lang);
         EXPECT_EQ(SystemCodePage(), c.cp) << c.lang;
     }
-    setenv("LANG", "zh_TW", 1);
+    lang.Set("zh_TW");
     EXPECT_EQ(DecodeLegacyText("\xA4\xA4"), "中"); // legacy Big5 file
     EXPECT_EQ(DecodeLegacyText("中"), "中"); // valid UTF-8 stays
     OverrideSystemCodePage(936);
     EXPECT_EQ(SystemCodePage(), 936);
     OverrideSystemCodePage(0);
-    setenv("LC_ALL", "C.UTF-8", 1);
+    all.Set("C.UTF-8");
+    EXPECT_EQ(SystemCodePage(), 437) << "LC_ALL comes first";
 }
 
 TEST(CodePage, ClassicTextHelpers)

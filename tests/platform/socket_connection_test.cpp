@@ -182,18 +182,15 @@ void Configure(SocketConnection& c, int port, int callMs = 5000)
     c.SetTimeouts({ 2000, callMs });
 }
 
-// Runs `f`, expects AutomationError mentioning `says`, and returns how long it took.
-template <typename F> std::chrono::milliseconds ExpectFailure(F f, const std::string& says)
+// Runs `f` and expects AutomationError mentioning `says`.
+template <typename F> void ExpectFailure(F f, const std::string& says)
 {
-    const auto start = std::chrono::steady_clock::now();
     try {
         f();
         ADD_FAILURE() << "no error";
     } catch (const AutomationError& e) {
         EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
     }
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - start);
 }
 
 } // namespace
@@ -289,8 +286,8 @@ TEST(SocketConnection, BrokenServersEndTheCallAndTheConnection)
         Configure(c, server.Port(), 300);
         c.Open();
         DispatchPtr app = c.AppServer();
-        const auto took = ExpectFailure([&] { app->Call("Twice", { 1 }); }, k.says);
-        EXPECT_LT(took, 3000ms);
+        // The silent server's call ends by its own time limit, which the text names.
+        ExpectFailure([&] { app->Call("Twice", { 1 }); }, k.says);
         EXPECT_FALSE(c.Connected());
         // A late answer can never be mistaken for the next call's: the connection is gone.
         ExpectFailure([&] { app->Call("Twice", { 1 }); }, "Not connected");
@@ -311,13 +308,14 @@ TEST(SocketConnection, ConnectingToAServerThatDoesNotAcceptTimesOut)
         ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
         fillers.push_back(s);
     }
-    std::this_thread::sleep_for(50ms);
+    // The queue is full once the first handshake has completed: its socket becomes writable.
+    pollfd first { fillers.front(), POLLOUT, 0 };
+    ASSERT_EQ(::poll(&first, 1, -1), 1);
 
     SocketConnection c;
     Configure(c, PortOf(fd));
     c.SetTimeouts({ 300, 300 });
-    const auto took = ExpectFailure([&] { c.Open(); }, "127.0.0.1:" + std::to_string(PortOf(fd)));
-    EXPECT_LT(took, 3000ms);
+    ExpectFailure([&] { c.Open(); }, "127.0.0.1:" + std::to_string(PortOf(fd)));
     EXPECT_FALSE(c.Connected());
     for (int s : fillers)
         ::close(s);

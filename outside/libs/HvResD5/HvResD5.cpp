@@ -107,6 +107,66 @@ const Art kCalendar = {
     "................",
 };
 
+// 2: save (a diskette).
+const Art kSave = {
+    "................",
+    ".KKKKKKKKKKKKKK.",
+    ".KbKWWWWWWWWKbK.",
+    ".KbKWWWWWWWWKbK.",
+    ".KbKWggggggWKbK.",
+    ".KbKWWWWWWWWKbK.",
+    ".KbKWggggggWKbK.",
+    ".KbKKKKKKKKKKbK.",
+    ".KbbbbbbbbbbbbK.",
+    ".KbbKKKKKKKKbbK.",
+    ".KbbKssssKsKbbK.",
+    ".KbbKssssKsKbbK.",
+    ".KbbKssssKsKbbK.",
+    "..KbKKKKKKKKbbK.",
+    "...KKKKKKKKKKKK.",
+    "................",
+};
+
+// 3: open (an opened folder).
+const Art kOpen = {
+    "................",
+    "................",
+    ".KKKK...........",
+    "KYYYYK..........",
+    "KYYYYKKKKKKK....",
+    "KYYYYYYYYYYK....",
+    "KYYKKKKKKKKKKKK.",
+    "KYKooooooooooooK",
+    "KYKoooooooooooK.",
+    "KKoooooooooooK..",
+    "KKooooooooooK...",
+    "KooooooooooK....",
+    "KKKKKKKKKKKK....",
+    "................",
+    "................",
+    "................",
+};
+
+// 5: list views (small pictures in rows).
+const Art kViews = {
+    "................",
+    ".KKK.KKKKKKKKKK.",
+    ".KBK.K........K.",
+    ".KKK.KKKKKKKKKK.",
+    "................",
+    ".KKK.KKKKKKKKKK.",
+    ".KBK.K........K.",
+    ".KKK.KKKKKKKKKK.",
+    "................",
+    ".KKK.KKKKKKKKKK.",
+    ".KBK.K........K.",
+    ".KKK.KKKKKKKKKK.",
+    "................",
+    "................",
+    "................",
+    "................",
+};
+
 // 47: delete (a red cross).
 const Art kDelete = {
     "................",
@@ -255,7 +315,10 @@ struct PictureEntry {
 const std::map<int32_t, PictureEntry>& Catalogue()
 {
     static const std::map<int32_t, PictureEntry> catalogue = {
+        { 2, { &kSave, false } },
+        { 3, { &kOpen, false } },
         { 4, { &kClear, true } },
+        { 5, { &kViews, false } },
         { 8, { &kLookup, false } },
         { 9, { &kCalendar, false } },
         { 39, { &kUsers, false } },

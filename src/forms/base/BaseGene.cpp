@@ -1,14 +1,19 @@
 #include "forms/base/BaseGene.h"
 
-#include "config/OrvaneINI.h"
+#include "controls/SelectPnl.h"
 #include "forms/base/BaseGeneU.h"
+#include "forms/base/CallErrors.h"
+#include "forms/base/FieldChecks.h"
 #include "forms/base/HostCalls.h"
+#include "forms/base/LookupService.h"
 #include "forms/base/ObjBrkr.h"
+#include "forms/base/PageEndRule.h"
+#include "forms/base/RequestBuilder.h"
+#include "controls/GSpdBtn.h"
 #include "forms/base/SConnect.h"
 #include "lib/DateTexts.h"
 #include "lib/LibRTTI.h"
 #include "lib/StrFields.h"
-#include "lib/VariantCodePage.h"
 #include "platform/CodePage.h"
 #include "platform/SystemInfo.h"
 #include "platform/components/Application.h"
@@ -46,9 +51,6 @@ namespace {
     {
         return Variant::ArrayOf({ Variant("796"), Variant("KMTest60"), Variant("KMTest60") });
     }
-
-    // A text for display: null reads as empty, as the settings and answers of the host do.
-    std::string TextOf(const Variant& v) { return v.IsNull() ? std::string() : v.ToString(); }
 
     bool IsArrayWithItems(const Variant& v) { return v.IsArray() && !v.Items().empty(); }
 
@@ -95,6 +97,7 @@ const TClassInfo& TfrmBaseGene::StaticClassInfo()
             c.Handler("tsOption2Show", &TfrmBaseGene::tsOption2Show);
             c.Handler("btnOkClick", &TfrmBaseGene::btnOkClick);
             c.Handler("btnCancelClick", &TfrmBaseGene::btnCancelClick);
+            c.Handler("muOperationPopup", &TfrmBaseGene::muOperationPopup);
             c.Handler("DateFieldEnter", &TfrmBaseGene::DateFieldEnter);
             c.Handler("DateFieldExit", &TfrmBaseGene::DateFieldExit);
             c.Handler("RequiredExit", &TfrmBaseGene::RequiredExit);
@@ -114,8 +117,11 @@ TfrmBaseGene::TfrmBaseGene(TComponent* owner)
         if (!w && c)
             w = c->Parent();
         if (w && w != this && GetParentForm(w) == this)
-            FocusAfterError = w;
+            focusAfterError_ = w;
     });
+    session_.TextsConverted = [this] { return Converted; };
+    log_.SetMutedCheck([this] { return MessagesMuted(); });
+    log_.SetPresenter([this](TMessageDialogRequest& r) { return PresentDialog(r); });
 }
 
 TfrmBaseGene::~TfrmBaseGene() = default;
@@ -130,6 +136,24 @@ void TfrmBaseGene::Loaded()
     for (int i = 0; i < ComponentCount(); ++i)
         if (Components(i)->InheritsFrom("TF2Button"))
             SetOrdPropOf(Components(i), "Flat", 1);
+    session_.Converter = ZrConverter;
+    LoadSchemeToolPictures();
+}
+
+void TfrmBaseGene::LoadSchemeToolPictures()
+{
+    // The scheme pane's tool buttons show the picture library's save, open, delete and list-view
+    // pictures above their captions, in the order of the buttons' image indexes.
+    if (!ImageList1 || ImageList1->Count() > 0)
+        return;
+    for (int picture : { 2, 3, 47, 5 }) {
+        TBitmap bitmap;
+        if (!LoadLibraryBitmap(picture, bitmap) || bitmap.Height() <= 0) {
+            ImageList1->Clear(); // a missing picture would shift the rest: captions only then
+            return;
+        }
+        ImageList1->AddMasked(bitmap, bitmap.Pixel(0, bitmap.Height() - 1));
+    }
 }
 
 void TfrmBaseGene::FormCreate(TObject* sender)
@@ -139,21 +163,22 @@ void TfrmBaseGene::FormCreate(TObject* sender)
     // traditional-Chinese system needs no process-wide separator from the user's locale here.
     // Hints stay up as long as the user points at a control.
     Application().SetHintHidePause(500000);
-    ModuleVersion = "870401-0.00.00";
-    CompanyID.clear();
-    ModuleID.clear();
-    ProgramTitle.clear();
-    InfoTitle.clear();
-    DateFields.clear();
-    RequiredFields.clear();
+    session_.Converter = ZrConverter;
+    moduleVersion_ = "870401-0.00.00";
+    session_.CompanyID.clear();
+    session_.ModuleID.clear();
+    programTitle_.clear();
+    infoTitle_.clear();
+    dateFields_.clear();
+    requiredFields_.clear();
     OnDateFieldEnter = TNotifyEvent::Bind(this, &TfrmBaseGene::DateFieldEnter, "DateFieldEnter");
     OnDateFieldExit = TNotifyEvent::Bind(this, &TfrmBaseGene::DateFieldExit, "DateFieldExit");
     OnRequiredExit = TNotifyEvent::Bind(this, &TfrmBaseGene::RequiredExit, "RequiredExit");
-    CheckFailed = false;
-    SystemPageArranged = false;
-    FocusAfterError = this;
-    QuietMessages = false;
-    Interactive = true;
+    checkFailed_ = false;
+    systemPageArranged_ = false;
+    focusAfterError_ = this;
+    log_.SetQuietMessages(false);
+    interactive_ = true;
     PrepareDataSets();
     for (int i = 0; i < ComponentCount(); ++i)
         if (HasProp(Components(i), "ImeName"))
@@ -164,20 +189,15 @@ void TfrmBaseGene::FormClose(TObject*, TCloseAction& action) { action = TCloseAc
 
 void TfrmBaseGene::FormDestroy(TObject*)
 {
-    PageEndControls.clear();
-    SettingsCache.clear();
-    ReleaseServices();
-    if (MainMidas && !LocalServer)
-        MainMidas->SetConnected(false);
-    AppServer = Variant();
-    HostObject = Variant();
-}
-
-void TfrmBaseGene::ReleaseServices()
-{
-    CounterObject = Variant();
-    ValidatorObject = Variant();
-    LookupObject = Variant();
+    pageEndControls_.clear();
+    host_.ClearSettings();
+    DesignColours.Clear();
+    DateHandlers.Clear();
+    RequiredHandlers.Clear();
+    host_.ReleaseServices();
+    link_.SetConnection(MainMidas);
+    link_.Disconnect();
+    host_.SetHostObject(Variant());
 }
 
 void TfrmBaseGene::BeforeDestruction()
@@ -196,9 +216,13 @@ void TfrmBaseGene::Notification(TComponent* component, TOperation operation)
     TZRForm::Notification(component, operation);
     if (operation != TOperation::opRemove)
         return;
-    std::erase(PageEndControls, component);
-    if (FocusAfterError == component)
-        FocusAfterError = nullptr;
+    std::erase(pageEndControls_, component);
+    if (focusAfterError_ == component)
+        focusAfterError_ = nullptr;
+    if (link_.Connection() == component)
+        link_.SetConnection(nullptr);
+    if (session_.Converter == component)
+        session_.Converter = nullptr;
 }
 
 void TfrmBaseGene::PrepareDataSets()
@@ -212,52 +236,85 @@ void TfrmBaseGene::PrepareDataSets()
 
 void TfrmBaseGene::SetModulePath(const std::string& path)
 {
-    ModulePath = path;
+    modulePath_ = path;
     if (RunsAsLibrary())
         return;
     // Started as a program of its own: no shell hands over a context.
     OpenWithContext(StandAloneContext());
 }
 
-bool TfrmBaseGene::RunsAsLibrary() const { return IsLibraryFile(ModulePath); }
+bool TfrmBaseGene::RunsAsLibrary() const { return IsLibraryFile(modulePath_); }
 
 std::string TfrmBaseGene::ModuleIDFromPath() const
 {
-    return ModuleIDFromFileName(ModulePath, RunsAsLibrary());
+    return ModuleIDFromFileName(modulePath_, RunsAsLibrary());
 }
 
 void TfrmBaseGene::SetCaptionTitle(const std::string& title)
 {
-    ProgramTitle = title;
+    programTitle_ = title;
     if (!RunsAsLibrary())
-        ProgramTitle += LookupText(kClass, "sExeVer", true, "[您现在运行的是Exe版本!]");
-    SetCaption(ProgramTitle + "[" + CompanyName + "]");
+        programTitle_ += LookupText(kClass, "sExeVer", true, "[您现在运行的是Exe版本!]");
+    SetCaption(programTitle_ + "[" + companyName_ + "]");
 }
 
 void TfrmBaseGene::SetConditionCount(int n)
 {
-    ConditionCount = n + (ConditionBase < ConditionCount ? 0 : ConditionBase);
+    conditionCount_ = n + (conditionBase_ < conditionCount_ ? 0 : conditionBase_);
 }
 
 void TfrmBaseGene::SetModuleID(const std::string& id)
 {
-    ModuleID = UpperCase(id);
-    ServerProgID = ModuleID + "S.Class1";
-    InfoTitle = ReadProgramTitle();
-    SetCaptionTitle(InfoTitle);
+    session_.ModuleID = UpperCase(id);
+    serverProgID_ = session_.ModuleID + "S.Class1";
+    infoTitle_ = ReadProgramTitle();
+    SetCaptionTitle(infoTitle_);
 }
 
 void TfrmBaseGene::SetDateFields(const std::string& list)
 {
-    // The date checks on entering and leaving these fields come with the remembered values;
-    // until then the list is only kept.
-    DateFields = Trim(list);
+    std::string fields = Trim(list);
+    if (fields == dateFields_)
+        return;
+    if (!dateFields_.empty()) {
+        for (const std::string& name : NameList(dateFields_))
+            for (const char* event : { "OnEnter", "OnExit" })
+                DateHandlers.GiveBack(FindComponent(name), event);
+        // The print date of the base stays a date field when a descendant adds its own.
+        if (!ListHasName(fields, "edPrintDate"))
+            fields += "," + dateFields_;
+    }
+    const std::vector<std::string> names = NameList(fields);
+    dateFields_.clear();
+    for (const std::string& name : names)
+        dateFields_ += (dateFields_.empty() ? "" : ",") + name;
+    const TDateFormat format = DateFormat();
+    for (const std::string& name : names) {
+        TComponent* c = FindComponent(name);
+        if (!c)
+            continue;
+        DateHandlers.TakeOver(c, "OnEnter", OnDateFieldEnter.Method(), OwnHooks());
+        DateHandlers.TakeOver(c, "OnExit", OnDateFieldExit.Method(), OwnHooks());
+        MakeDatePanel(dynamic_cast<TSelectPanel*>(c), format);
+    }
+}
+
+std::vector<TMethod> TfrmBaseGene::OwnHooks() const
+{
+    return { OnDateFieldEnter.Method(), OnDateFieldExit.Method(), OnRequiredExit.Method() };
+}
+
+void TfrmBaseGene::RecordDesignColours(TWinControl* container) { DesignColours.Record(container); }
+
+void TfrmBaseGene::RestoreDesignColours(TWinControl* container)
+{
+    DesignColours.Restore(container);
 }
 
 Variant TfrmBaseGene::InfoArray() const
 {
-    return Variant::ArrayOf({ Variant::Wide(UserID), Variant::Wide(CompanyID),
-        Variant::Wide(ModuleID), Variant::Wide(InfoTitle) });
+    return Variant::ArrayOf({ Variant::Wide(UserID()), Variant::Wide(CompanyID()),
+        Variant::Wide(ModuleID()), Variant::Wide(infoTitle_) });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -265,40 +322,41 @@ Variant TfrmBaseGene::InfoArray() const
 
 bool TfrmBaseGene::OpenWithContext(const Variant& context)
 {
-    if (!CompanyID.empty())
+    if (!CompanyID().empty())
         return false;
     bool result = true;
-    try {
-        SettingsCache.clear();
-        PageEndControls.clear();
-        ReleaseServices();
-        ConditionBase = 1;
+    const auto failure = TryCall([&] {
+        host_.ClearSettings();
+        pageEndControls_.clear();
+        host_.ReleaseServices();
+        conditionBase_ = 1;
+        DesignColours.Clear();
         ShowMessageCode("");
-        unshownLog_.clear();
+        log_.ClearUnshown();
         if (edPrintDate)
             edPrintDate->SetText("");
-        RunParamsStore = Variant::Null();
-        ParamsAreControls = true;
-        AutoRun = false;
+        runParamsStore_ = Variant::Null();
+        paramsAreControls_ = true;
+        autoRun_ = false;
 
         const int low = context.LowBound(1);
         const int high = context.HighBound(1);
-        HostWindow = high - low > 2 ? static_cast<WindowHandle>(context[low + 3].ToInt64()) : 0;
+        hostWindow_ = high - low > 2 ? static_cast<WindowHandle>(context[low + 3].ToInt64()) : 0;
         if (high - low < 4) {
             ShowMessageCode("E;000038");
             PostClose();
         }
         SetVisible(false);
-        UserID = context[low].ToString();
-        CompanyID = context[low + 1].ToString();
-        DbName = context[low + 2].ToString();
+        session_.UserID = context[low].ToString();
+        session_.CompanyID = context[low + 1].ToString();
+        session_.DbName = context[low + 2].ToString();
 
         InitHostServices();
 
-        if (!WindowNameMatchesModule(Name(), ModuleID)) {
+        if (!WindowNameMatchesModule(Name(), ModuleID())) {
             ShowMessageCode("E;000036");
             PostClose();
-            return true;
+            return;
         }
 
         MainMidas->SetConnected(false);
@@ -312,11 +370,9 @@ bool TfrmBaseGene::OpenWithContext(const Variant& context)
             PostClose();
             result = false;
         }
-    } catch (const std::exception& e) {
-        RecordError(e.what());
-        result = false;
-    } catch (...) {
-        RecordError("Unknown error while opening the window");
+    });
+    if (failure) {
+        log_.Report(*failure);
         result = false;
     }
     return result;
@@ -324,14 +380,10 @@ bool TfrmBaseGene::OpenWithContext(const Variant& context)
 
 void TfrmBaseGene::InitHostServices()
 {
-    // The design colours are remembered here once the remembered values are in place.
+    RecordDesignColours(this);
     CreateHostServices();
-    VersionType = HostCalls::VersionType(HostObject);
-    try {
-        ProductID = HostCalls::ProductID(HostObject);
-    } catch (...) {
-        ProductID = 3;
-    }
+    versionType_ = host_.VersionType();
+    session_.ProductID = host_.ProductID();
     InitFormSettings();
     CreateLookupService();
 }
@@ -339,9 +391,9 @@ void TfrmBaseGene::InitHostServices()
 void TfrmBaseGene::InitFormSettings()
 {
     SetDateFields("edPrintDate");
-    ModuleKind = "R";
-    HeaderSize = 9;
-    ServiceFlags = 0;
+    moduleKind_ = "R";
+    headerSize_ = 9;
+    serviceFlags_ = 0;
     SetModuleID(ModuleIDFromPath());
     SetConditionCount(0);
 }
@@ -354,10 +406,10 @@ void TfrmBaseGene::PostClose() { PostMessage(WM_CLOSE); }
 void TfrmBaseGene::FormShow(TObject* sender)
 {
     TZRForm::FormShow(sender);
-    std::string caption = ProgramTitle;
-    if (ProductID == 5)
+    std::string caption = programTitle_;
+    if (ProductID() == 5)
         caption += LookupText(kClass, "sPublicVer", true, "-普及版");
-    SetCaption(caption + "[" + CompanyName + "]");
+    SetCaption(caption + "[" + companyName_ + "]");
     if (pgOption && pgOption->PageCount() > 0) {
         pgOption->SetActivePageIndex(0);
         FocusFirstControl();
@@ -392,35 +444,33 @@ void TfrmBaseGene::pgOptionChange(TObject*) { FocusFirstControl(); }
 
 void TfrmBaseGene::pgOptionChanging(TObject*, bool& allowChange)
 {
-    QuietMessages = true;
+    log_.SetQuietMessages(true);
     RunExitCheck(ActiveControl());
-    QuietMessages = false;
-    allowChange = !CheckFailed;
+    log_.SetQuietMessages(false);
+    allowChange = !checkFailed_;
 }
 
 void TfrmBaseGene::RunExitCheck(TWinControl* control)
 {
-    CheckFailed = false;
+    checkFailed_ = false;
     if (!control)
         return;
     TWinControl* target = control;
-    for (TWinControl* p = control->Parent(); p; p = p->Parent())
-        if (p->InheritsFrom("TSelectPanel")) {
-            target = p;
-            break;
-        }
+    if (TSelectPanel* panel = PanelOf(control))
+        target = panel;
+    // The handler sees the control it belongs to, so the date hook knows a listed panel.
     TMethod handler = GetEventPropOf(target, "OnExit");
     TNotifyEvent exit;
     if (handler.Assigned() && exit.Assign(handler))
-        exit(control);
+        exit(target);
 }
 
 void TfrmBaseGene::tsOption2Show(TObject*)
 {
-    if (SystemPageArranged)
+    if (systemPageArranged_)
         return;
     ArrangeControls();
-    SystemPageArranged = true;
+    systemPageArranged_ = true;
 }
 
 void TfrmBaseGene::ArrangeControls()
@@ -443,9 +493,8 @@ void TfrmBaseGene::ArrangeControls()
     }
     if (edPrintDate)
         edPrintDate->SetBounds(60, 8, 85, edPrintDate->Height());
-    if (btnPrintDate && edPrintDate)
-        btnPrintDate->SetBounds(edPrintDate->Left() + edPrintDate->Width(), edPrintDate->Top(),
-            btnPrintDate->Width(), edPrintDate->Height());
+    if (btnPrintDate)
+        btnPrintDate->AlignToControl();
 }
 
 void TfrmBaseGene::FormKeyDown(TObject*, uint16_t& key, TShiftState shift)
@@ -459,7 +508,10 @@ void TfrmBaseGene::FormKeyDown(TObject*, uint16_t& key, TShiftState shift)
         ShowHelp();
         break;
     case VK_F2:
+        // The window answers F2; the key goes no further (a lookup window that was open
+        // meanwhile may have moved the focus, and the key must not reach another control).
         F2Pressed(VK_F2, ActiveControl());
+        key = 0;
         break;
     case 'V':
         if (mods == (ssCtrl | ssAlt))
@@ -485,23 +537,7 @@ void TfrmBaseGene::FormKeyDown(TObject*, uint16_t& key, TShiftState shift)
 
 bool TfrmBaseGene::IsPageEndControl(TWinControl* control) const
 {
-    auto listed = [this](const TControl* c) {
-        return std::find(PageEndControls.begin(), PageEndControls.end(), c)
-            != PageEndControls.end();
-    };
-    if (!control)
-        return false;
-    if (listed(control))
-        return true;
-    TWinControl* parent = control->Parent();
-    if (!parent || !listed(parent))
-        return false;
-    // The end edit and the list of a listed selection panel count; its begin edit does not,
-    // so Enter there moves on to the end edit.
-    if (parent->InheritsFrom("TSelectPanel"))
-        return SameName(control->Name(), "edFinal") || SameName(control->Name(), "ListBox");
-    // A button of a listed radio group.
-    return control->InheritsFrom("TRadioButton");
+    return zrv::IsPageEndControl(control, pageEndControls_);
 }
 
 void TfrmBaseGene::FormKeyPress(TObject*, TKeyChar& key)
@@ -523,21 +559,19 @@ void TfrmBaseGene::FormKeyPress(TObject*, TKeyChar& key)
 
 void TfrmBaseGene::ShowHelp()
 {
-    std::optional<std::string> topic = HelpTopicFor(ModuleID);
+    std::optional<std::string> topic = HelpTopicFor(ModuleID());
     if (!topic)
         return;
-    try {
-        HostCalls::CallHelp(HostObject, ModuleID.substr(0, 3), *topic);
-    } catch (const std::exception& e) {
-        RecordError(e.what());
-    }
+    if (const auto failure
+        = TryCall([&] { HostCalls::CallHelp(HostObject(), ModuleID().substr(0, 3), *topic); }))
+        log_.Report(*failure);
 }
 
 void TfrmBaseGene::ShowModuleProperties()
 {
     std::string size = "-", modified = "-";
     struct stat st { };
-    if (::stat(ModulePath.c_str(), &st) == 0) {
+    if (::stat(modulePath_.c_str(), &st) == 0) {
         size = std::to_string(static_cast<long long>(st.st_size));
         std::tm local {};
         const time_t when = st.st_mtime;
@@ -546,10 +580,10 @@ void TfrmBaseGene::ShowModuleProperties()
             && std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local))
             modified = buf;
     }
-    std::string text = LookupText(kClass, "sModuleFile", true, "文件") + ": " + ModulePath + "\r"
+    std::string text = LookupText(kClass, "sModuleFile", true, "文件") + ": " + modulePath_ + "\r"
         + LookupText(kClass, "sModuleSize", true, "大小") + ": " + size + "\r"
         + LookupText(kClass, "sModuleTime", true, "修改时间") + ": " + modified + "\r"
-        + LookupText(kClass, "sModuleVersion", true, "版本") + ": " + ModuleVersion;
+        + LookupText(kClass, "sModuleVersion", true, "版本") + ": " + moduleVersion_;
     ShowDialogBox(text, TMsgDlgType::mtInformation, mbOKOnly);
 }
 
@@ -557,26 +591,87 @@ void TfrmBaseGene::F2Pressed(uint16_t, TWinControl* control)
 {
     if (control && control->CanFocus())
         control->SetFocus();
-    // F2 on the print date opens the date quick-pick once lookups are in place.
+    if (control && control == edPrintDate)
+        edPrintDate->SetText(DateQuickPick(edPrintDate->Text()));
 }
 
 void TfrmBaseGene::btnOkClick(TObject*) { }
 
 void TfrmBaseGene::btnCancelClick(TObject*) { Close(); }
 
-// The checks these hooks run before they hand over to the replaced handlers come with the
-// remembered values; until then nothing is hooked and they only reset the check state.
-void TfrmBaseGene::DateFieldEnter(TObject*) { CheckFailed = false; }
-void TfrmBaseGene::DateFieldExit(TObject*) { CheckFailed = false; }
-void TfrmBaseGene::RequiredExit(TObject*) { CheckFailed = false; }
+void TfrmBaseGene::muOperationPopup(TObject*)
+{
+    const bool onScheme = lstCondition && lstCondition->Selected() != nullptr;
+    TMenuItem* items = muOperation->Items();
+    for (int i = 0; i < items->Count(); ++i)
+        items->Items(i)->SetEnabled(onScheme);
+}
+
+void TfrmBaseGene::DateFieldEnter(TObject* sender) { RunDateHook(sender, true); }
+
+void TfrmBaseGene::DateFieldExit(TObject* sender)
+{
+    // Leaving a field towards Cancel checks nothing.
+    if (btnCancel && ActiveControl() == btnCancel)
+        return;
+    RunDateHook(sender, false);
+}
+
+void TfrmBaseGene::RunDateHook(TObject* sender, bool entering)
+{
+    // The focus moves while a failed check puts it back and reports: the hooks that fire
+    // meanwhile belong to this check and do not check again.
+    if (dateHookBusy_)
+        return;
+    dateHookBusy_ = true;
+    checkFailed_ = false;
+    auto* control = dynamic_cast<TWinControl*>(sender);
+    if (control && ListHasName(dateFields_, control->Name())) {
+        checkFailed_ = !CheckDate(control, entering);
+        if (checkFailed_ && !entering) {
+            // The edit that failed has the focus now and keeps it after the message.
+            focusAfterError_ = ActiveControl();
+            ShowMessageCode("E;000005");
+        }
+    }
+    dateHookBusy_ = false;
+    if (!checkFailed_)
+        DateHandlers.CallKept(control, entering ? "OnEnter" : "OnExit", sender);
+}
+
+void TfrmBaseGene::RequiredExit(TObject* sender)
+{
+    checkFailed_ = false;
+    TComponent* period = FindComponent("btnPeriod");
+    auto* button = dynamic_cast<TComponent*>(sender);
+    const bool periodDown = period && GetOrdPropOf(period, "Down") != 0;
+    if (button && (button == btnOk || (period && periodDown)))
+        checkFailed_ = CheckRequired(requiredFields_);
+    for (const char* name : { "btnQuery", "btnDesign", "btnWebDesign" })
+        if (button && button == FindComponent(name))
+            checkFailed_ = CheckRequired(requiredFields_);
+    if (!checkFailed_) {
+        RequiredHandlers.CallKept(button, "OnClick", sender);
+        return;
+    }
+    // A schedule switched on by this very click is switched off again while required fields
+    // elsewhere are empty; any other button leaves the schedule as the user set it.
+    if (period && button == period && pgOption && pgOption->PageCount() > 0) {
+        TTabSheet* last = pgOption->Pages(pgOption->PageCount() - 1);
+        if (pgOption->ActivePage() != last) {
+            SetOrdPropOf(period, "Down", 0);
+            last->SetTabVisible(false);
+        }
+    }
+}
 
 void TfrmBaseGene::FormResize(TObject*) { RepaintHostWindow(); }
 
 void TfrmBaseGene::RepaintHostWindow()
 {
-    if (HostWindow == 0)
+    if (hostWindow_ == 0)
         return;
-    if (QWidget* w = QWidget::find(static_cast<WId>(HostWindow)))
+    if (QWidget* w = QWidget::find(static_cast<WId>(hostWindow_)))
         w->update();
 }
 
@@ -607,41 +702,41 @@ void TfrmBaseGene::ApplyRunParams(const Variant& params)
     if (!params.IsArray())
         return;
     const Variant x = params[params.LowBound(1) + 1];
-    RunParamsStore = x;
+    runParamsStore_ = x;
     if (!IsArrayWithItems(x))
         return;
     const int low = x.LowBound(1);
     const int mode = x[low].ToInt();
-    Interactive = mode == 0 || mode == 1;
-    AutoRun = false;
+    interactive_ = mode == 0 || mode == 1;
+    autoRun_ = false;
     bool ok = false;
     if (x.HighBound(1) > low && IsArrayWithItems(x[low + 1])) {
         const Variant& pair = x[low + 1];
         const int pl = pair.LowBound(1);
-        ParamsAreControls = pair[pl].ToBool();
+        paramsAreControls_ = pair[pl].ToBool();
         const Variant payload = pair.HighBound(1) > pl ? pair[pl + 1] : Variant();
         if (IsArrayWithItems(payload))
-            ok = ParamsAreControls ? ControlListAccepted(payload) : ApplyParamPayload(payload);
-        AutoRun = ok && mode != 0;
+            ok = paramsAreControls_ ? ControlListAccepted(payload) : ApplyParamPayload(payload);
+        autoRun_ = ok && mode != 0;
     }
     if (!Converted) {
         ConvertTexts();
         if (SystemCodePage() == "950") {
             if (ZrConverter)
-                ProgramTitle = ZrConverter->ToDisplay(Variant(ProgramTitle)).ToString();
-            SetCaptionTitle(ProgramTitle);
+                programTitle_ = ZrConverter->ToDisplay(Variant(programTitle_)).ToString();
+            SetCaptionTitle(programTitle_);
         }
     }
     if (mode > 2 && ok)
         RunByMode(mode);
-    else if (AutoRun && btnOk)
+    else if (autoRun_ && btnOk)
         btnOk->Click();
 }
 
 bool TfrmBaseGene::ControlListAccepted(const Variant& payload)
 {
     bool ok = false;
-    try {
+    const auto unreadable = TryCall([&] {
         const int low = payload.LowBound(1);
         const Variant& items = payload[low];
         const Variant& values = payload[low + 1];
@@ -655,9 +750,9 @@ bool TfrmBaseGene::ControlListAccepted(const Variant& payload)
                     || HasProp(c, "ItemIndex") || HasProp(c, "Checked") || HasProp(c, "Text")
                     || HasProp(c, "Lines"));
         }
-    } catch (...) {
+    });
+    if (unreadable)
         ok = false;
-    }
     if (!ok)
         ShowMessageCode("W;000014");
     return ok;
@@ -669,22 +764,22 @@ void TfrmBaseGene::RunByMode(int) { }
 
 void TfrmBaseGene::ApplyRights(const Variant& answer)
 {
-    auto element = [&answer](int i) -> Variant {
-        if (!answer.IsArray() || answer.DimCount() != 1)
-            return Variant();
-        const int at = answer.LowBound(1) + i;
-        return at <= answer.HighBound(1) ? answer[at] : Variant();
-    };
-    const std::string rights = TextOf(element(1));
-    const std::string t4 = GetField(rights, ",", 4);
-    RightFlag7 = t4.size() >= 7 && t4[6] != 'N';
-    RightFlag8 = t4.size() >= 8 && t4[7] != 'N';
-    const int codePage = static_cast<int>(StrToFloatOr(TextOf(element(5)), 0));
-    BaseLimited = CodePageToWide(TextOf(element(4)), codePage);
+    link_.ApplyRights(answer);
     AfterRightsApplied();
 }
 
 void TfrmBaseGene::AfterRightsApplied() { }
+
+void TfrmBaseGene::SetResult(int32_t code, const Variant& value)
+{
+    resultCode_ = code;
+    resultValue_ = value;
+}
+
+void TfrmBaseGene::SetPageEndControls(std::vector<TWinControl*> controls)
+{
+    pageEndControls_ = std::move(controls);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Request building
@@ -692,118 +787,104 @@ void TfrmBaseGene::AfterRightsApplied() { }
 bool TfrmBaseGene::BuildRequest()
 {
     // The repeating-job extension and the sending belong to the options form.
-    const int h = HeaderSize;
-    const int n = ConditionCount;
-    if (h == 0 || (n == 0 && !AutoRun)) {
-        ShowMessageCode("I;000003");
+    TRequestBuilder builder(session_, log_);
+    const int h = headerSize_;
+    const int n = conditionCount_;
+    if (!builder.HasRequest(h, n, autoRun_))
         return false;
-    }
-    Variant header = Variant::Array(1, h);
-    Variant labels = Variant::Array(1, n);
-    Variant values = Variant::Array(1, n);
-    struct Section {
-        Variant* array;
-        int size;
-        const char* key;
-        const char* defaultName;
-    };
-    const Section sections[] = { { &labels, n, "sOption", "选择条件文字" },
-        { &values, n, "sOptionInf", "选择条件信息" }, { &header, h, "sEnvSetting", "环境设置" } };
-    for (const Section& s : sections) {
-        bool filled = false;
-        if (s.array == &labels)
-            filled = FillConditionLabels(labels, n - ConditionBase);
-        else if (s.array == &values)
-            filled = FillConditionValues(values, n - ConditionBase);
-        else
-            filled = FillRequestHeader(header, h);
-        if (!filled)
-            return false;
-        const std::string name = LookupText(kClass, s.key, true, s.defaultName);
-        if (s.array->HighBound(1) != s.size) {
-            ShowMessageCode("W;000002;" + name + ";" + std::to_string(s.size) + ";"
-                + std::to_string(s.array->HighBound(1)));
-            return false;
-        }
-        for (int i = 1; i <= s.size; ++i) {
-            const Variant& v = (*s.array)[i];
-            if (v.IsEmpty() || v.IsNull()) {
-                ShowMessageCode(
-                    "W;000003;" + name + ";" + std::to_string(s.size) + ";" + std::to_string(i));
-                return false;
-            }
-        }
-    }
-    if (ZrConverter) {
-        labels = ZrConverter->ToDatabase(labels);
-        values = ZrConverter->ToDatabase(values);
-    }
-    RequestArray = Variant::ArrayOf({ header, labels, values });
+    // Every request building asks for the report to be viewed directly; the report form's own
+    // buttons say otherwise before they run the server library.
+    directView_ = true;
+    const int count = n - conditionBase_;
+    const Variant request = builder.Build(
+        { LookupText(kClass, "sEnvSetting", true, "环境设置"), h,
+            [this, h](Variant header) { return FillRequestHeader(std::move(header), h); } },
+        { LookupText(kClass, "sOption", true, "选择条件文字"), n,
+            [this, count](
+                Variant labels) { return FillConditionLabels(std::move(labels), count); } },
+        { LookupText(kClass, "sOptionInf", true, "选择条件信息"), n, [this, count](Variant values) {
+             return FillConditionValues(std::move(values), count);
+         } });
+    if (request.IsEmpty())
+        return false;
+    requestArray_ = request;
     return true;
 }
 
-bool TfrmBaseGene::FillRequestHeader(Variant& header, int)
+Variant TfrmBaseGene::FillRequestHeader(Variant header, int)
 {
-    try {
-        header[1] = Variant(UpperCase(ModuleID));
-        header[2] = Variant(HeaderSize);
-        header[3] = Variant(ConditionCount);
-        header[4] = Variant(CompanyID);
-        header[5] = Variant(UserID);
-        header[6] = Variant(DbName);
+    const auto failure = TryCall([&] {
+        header[1] = Variant(UpperCase(ModuleID()));
+        header[2] = Variant(headerSize_);
+        header[3] = Variant(conditionCount_);
+        header[4] = Variant(CompanyID());
+        header[5] = Variant(UserID());
+        header[6] = Variant(DbName());
         header[7] = Variant::FromDate(NowAsDate());
-        header[8] = Variant(ServerProgID);
-        header[9] = Variant(UpperCase(ModuleKind));
-        return true;
-    } catch (const std::exception& e) {
-        RecordError(e.what());
-        return false;
+        header[8] = Variant(serverProgID_);
+        header[9] = Variant(UpperCase(moduleKind_));
+    });
+    if (failure) {
+        log_.Report(*failure);
+        return Variant();
     }
+    return header;
 }
 
-bool TfrmBaseGene::FillConditionLabels(Variant& labels, int count)
+Variant TfrmBaseGene::FillConditionLabels(Variant labels, int count)
 {
-    DirectView = true;
-    try {
-        labels[count + ConditionBase] = Variant::ArrayOf(
+    const auto failure = TryCall([&] {
+        labels[count + conditionBase_] = Variant::ArrayOf(
             { Variant(lblToday ? lblToday->Caption() : std::string()), Variant("edPrintDate") });
-        return true;
-    } catch (...) {
+    });
+    if (failure) {
         ShowMessageCode("E;000030;" + GetMessageText("I", "000011"));
-        return false;
+        return Variant();
     }
+    return labels;
 }
 
-bool TfrmBaseGene::FillConditionValues(Variant& values, int count)
+Variant TfrmBaseGene::FillConditionValues(Variant values, int count)
 {
-    try {
-        const std::string text = edPrintDate ? edPrintDate->Text() : std::string();
-        const std::string trimmed = Trim(text);
-        const std::string sep = DateSeparator();
-        std::string compact;
-        if (!trimmed.empty() && !trimmed.starts_with(sep) && !trimmed.ends_with(sep)) {
-            const double date = OrderedStrToDate(trimmed, DateFormatKind(), sep);
-            compact = DateToCompact(date);
-            if (compact.empty())
-                throw std::runtime_error("unreadable print date " + trimmed);
-        }
-        values[count + ConditionBase] = Variant(compact);
-        return true;
-    } catch (...) {
-        ShowMessageCode("E;000030");
-        return false;
+    // The print date as a compact date: empty when nothing or only part of a date was entered.
+    const std::string trimmed = Trim(edPrintDate ? edPrintDate->Text() : std::string());
+    const std::string sep = DateSeparator();
+    std::string compact;
+    bool readable = true;
+    if (!trimmed.empty() && !trimmed.starts_with(sep) && !trimmed.ends_with(sep)) {
+        compact = DateToCompact(OrderedStrToDate(trimmed, DateFormatKind(), sep));
+        readable = !compact.empty();
     }
+    const auto failure = TryCall([&] {
+        if (readable)
+            values[count + conditionBase_] = Variant(compact);
+    });
+    if (!readable || failure) {
+        ShowMessageCode("E;000030");
+        return Variant();
+    }
+    return values;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Operations whose work belongs to the lookups, schemes and the report run
 
-void TfrmBaseGene::PickPhrase(TWinControl*) { }
-
 void TfrmBaseGene::SetRequiredFields(const std::string& list)
 {
-    // Highlighting and checking the listed fields comes with the remembered values.
-    RequiredFields = list;
+    static const char* const kButtons[]
+        = { "btnOk", "btnQuery", "btnDesign", "btnPeriod", "btnWebDesign" };
+    const std::string fields = Trim(list);
+    if (!requiredFields_.empty()) {
+        RestoreDesignColours(this);
+        for (const char* name : kButtons)
+            RequiredHandlers.GiveBack(FindComponent(name), "OnClick");
+    }
+    requiredFields_ = fields;
+    if (!HighlightRequired(this, requiredFields_))
+        return;
+    for (const char* name : kButtons)
+        RequiredHandlers.TakeOver(
+            FindComponent(name), "OnClick", OnRequiredExit.Method(), OwnHooks());
 }
 
 bool TfrmBaseGene::RunWithServerLibrary(const std::string&, const std::string&, const std::string&,
@@ -814,14 +895,149 @@ bool TfrmBaseGene::RunWithServerLibrary(const std::string&, const std::string&, 
     return false;
 }
 
-void TfrmBaseGene::Reserved1() { }
-void TfrmBaseGene::Reserved2() { }
-
-void TfrmBaseGene::LookupWindow(const std::string&, const std::string&, const Variant&,
-    const std::string&, bool, Variant& result)
+void TfrmBaseGene::LookupWindow(const std::string& table, const std::string& kind,
+    const Variant& conditions, const std::string& extra, bool multiple, Variant& result)
 {
-    // The lookup request to the host's lookup window comes with the lookups.
     result = Variant();
+    const TLookupService lookups(LookupObject(), LookupIdentity());
+    if (!lookups.Available())
+        return;
+    Variant answer;
+    // A lookup window that fails has chosen nothing.
+    if (const auto failure = TryCall([&] {
+            answer = lookups.Lookup(table, kind, session_.ToDatabase(conditions), multiple,
+                session_.ToDatabase(Variant(extra)));
+        })) {
+        log_.Report(*failure);
+        return;
+    }
+    result = session_.AnswerForDisplay(answer);
+}
+
+void TfrmBaseGene::PickPhrase(TWinControl* control)
+{
+    std::string phrase;
+    if (const auto failure = TryCall(
+            [&] { phrase = TLookupService(LookupObject(), LookupIdentity()).PickPhrase(); })) {
+        log_.Report(*failure);
+        return;
+    }
+    if (phrase.empty() || !control)
+        return;
+    phrase = session_.AnswerForDisplay(Variant(phrase)).ToString();
+    SetStrPropOf(control, "Text", phrase);
+}
+
+TLookupIdentity TfrmBaseGene::LookupIdentity() const
+{
+    TLookupIdentity id;
+    id.CompanyID = CompanyID();
+    id.DbName = DbName();
+    id.UserID = UserID();
+    // The native window once it is on screen: the lookup window stays in front of it.
+    id.Window = Handle() ? static_cast<int64_t>(Handle()->internalWinId()) : 0;
+    id.ProductID = ProductID();
+    id.BaseLimited = BaseLimited();
+    id.RightFlag8 = RightFlag8();
+    id.RightFlag7 = RightFlag7();
+    id.HostObject = HostObject();
+    return id;
+}
+
+void TfrmBaseGene::PanelLookup(TWinControl* control, const std::string& table,
+    const std::string& kind, bool allColumns, const std::string& extra, const Variant& conditions)
+{
+    TSelectPanel* panel = PanelOf(control);
+    if (!panel || panel == control) {
+        ShowDialogBox(LookupText(kClass, "sBBM", true,
+                          "同学, 你吗帮帮忙, 这个 Procedure 是专门给TSelectPanel元件用的!"),
+            TMsgDlgType::mtError, mbOKOnly);
+        return;
+    }
+    const bool list = control == panel->ListBox();
+    Variant answer;
+    LookupWindow(table, kind, conditions, extra, list, answer);
+    TLookupService::ApplyToPanel(panel, control, answer, allColumns);
+}
+
+std::string TfrmBaseGene::DateQuickPick(const std::string& text)
+{
+    const TLookupService lookups(LookupObject(), LookupIdentity());
+    if (!lookups.Available())
+        return {};
+    const TDateFormat format = DateFormat();
+    std::string answer;
+    if (const auto failure = TryCall([&] {
+            answer = lookups.PickDay(QuickPickStart(text, format, DateToCompact(NowAsDate())),
+                format.kind == 4 || format.kind == 5);
+        })) {
+        log_.Report(*failure);
+        return text;
+    }
+    return TLookupService::QuickPickResult(answer, text, format);
+}
+
+bool TfrmBaseGene::CheckCode(const std::string& table, const std::string& kind, const Variant& keys,
+    const std::string& type, int index, Variant& value)
+{
+    if (btnCancel && ActiveControl() == btnCancel)
+        return true;
+    value = Variant();
+    if (keys.IsEmpty() || keys.IsNull())
+        return true;
+    Variant answer;
+    if (!AskValidator(table, kind, index == -2, answer, keys)) {
+        const std::string what = GetMessageText("I", "000008");
+        if (type == "E")
+            ShowMessageCode("E;000001;" + what);
+        else if (type == "W")
+            ShowMessageCode("W;000004;" + what);
+        return false;
+    }
+    const bool inside = answer.IsArray() && answer.DimCount() == 1 && index >= answer.LowBound(1)
+        && index <= answer.HighBound(1);
+    value = inside ? answer[index] : answer;
+    return true;
+}
+
+bool TfrmBaseGene::CheckDate(TWinControl* control, bool entering)
+{
+    switch (CheckDateControl(control, entering, DateFormat())) {
+    case TDateCheckResult::Valid:
+        return true;
+    case TDateCheckResult::Invalid:
+        return false;
+    case TDateCheckResult::WrongControl:
+        break;
+    }
+    ShowDialogBox(LookupText(kClass, "sDatePramError", true,
+                      "判断日期的函数第一个参数错误, 只能传下列三种物件:")
+            + "\rTSelectPanel, TMaskedit, TEdit",
+        TMsgDlgType::mtCustom, mbOKOnly);
+    return false;
+}
+
+TDateFormat TfrmBaseGene::DateFormat() { return { DateFormatKind(), DateSeparator() }; }
+
+std::string TfrmBaseGene::ToCompactDate(const std::string& text)
+{
+    return zrv::ToCompactDate(text, DateFormat());
+}
+
+std::string TfrmBaseGene::DateEditMask() { return zrv::DateEditMask(DateFormat()); }
+
+std::string TfrmBaseGene::BlankDateText() { return zrv::BlankDateText(DateFormat()); }
+
+bool TfrmBaseGene::IsBlank(TComponent* component) { return zrv::IsBlank(component); }
+
+bool TfrmBaseGene::CheckRequired(const std::string& list)
+{
+    TComponent* empty = FirstEmptyRequired(this, list);
+    if (!empty)
+        return false;
+    ShowMessageCode("E;000037");
+    RevealField(empty);
+    return true;
 }
 
 void TfrmBaseGene::ChooseServerName(TSocketConnection*) { }
@@ -850,295 +1066,95 @@ void TfrmBaseGene::AfterRestoreValue(TComponent*, const std::string&) { }
 
 bool TfrmBaseGene::SetUpConnection()
 {
-    try {
-        MainMidas->SetConnected(false);
-        auto profile = std::make_unique<TOrvaneIniC>();
-        // A problem recorded without a dialog earlier during opening is the reason to stop;
-        // messages the user has already seen are not repeated.
-        std::string failure = unshownLog_;
-        if (failure.empty()) {
-            const Variant& servers = profile->Servers;
-            if (servers.IsArray() && servers.DimCount() == 2 && servers.Count(2) > 0) {
-                const int row = servers.LowBound(1), col = servers.LowBound(2);
-                MainMidas->SetAddress(servers.At(row, col).ToString());
-                MainMidas->SetObjectBroker(nullptr);
-                MainMidas->SetPort(servers.At(row + 1, col).ToInt());
-            }
-        }
-        profile.reset();
-        if (!failure.empty())
-            ShowMessageCode(failure);
-        return failure.empty();
-    } catch (const std::exception& e) {
-        RecordError(e.what());
-        return false;
-    }
+    link_.SetConnection(MainMidas);
+    return link_.SetUpConnection();
 }
 
 bool TfrmBaseGene::ConnectServer()
 {
-    try {
-        AppServer = Variant();
-        if (MainMidas->Connected())
-            MainMidas->SetConnected(false);
-        if (IsLocalHostAddress(MainMidas->Address())) {
-            LocalServer = true;
-            Variant server(CreateObject(MainMidas->ServerName()));
-            MainMidas->SetLocalAppServer(server);
-            AppServer = server;
-        } else {
-            LocalServer = false;
-            MainMidas->SetConnected(true);
-            if (MainMidas->Connected())
-                AppServer = MainMidas->AppServer();
-        }
-        return true;
-    } catch (const std::exception& e) {
-        RecordError(e.what());
-        return false;
-    }
+    link_.SetConnection(MainMidas);
+    return link_.ConnectServer();
 }
 
 void TfrmBaseGene::CreateHostServices()
 {
-    if (!RunsAsLibrary()) {
-        try {
-            HostObject = Variant(CreateObject("HalvorWorkCenter.Manager"));
-        } catch (...) {
-            HostObject = Variant();
-        }
-    }
-    try {
-        CounterObject = HostCalls::ComCounter(HostObject);
-        const Variant info = HostCalls::GetSysInfo(CounterObject, CompanyID);
-        if (info.IsArray() && info.DimCount() == 2) {
-            const int row = info.LowBound(1);
-            for (int i = info.LowBound(2); i <= info.HighBound(2); ++i)
-                SettingsCache.emplace_back(TextOf(info.At(row, i)), TextOf(info.At(row + 1, i)));
-        }
-        CompanyName = GetSetting("ZRV002");
-    } catch (...) {
-        CounterObject = Variant();
-    }
-    try {
-        ValidatorObject = HostCalls::ComValidator(HostObject);
-    } catch (...) {
-        ValidatorObject = Variant();
-    }
+    if (!RunsAsLibrary())
+        host_.CreateHostObject();
+    if (host_.CreateCounter())
+        companyName_ = GetSetting("ZRV002");
+    host_.CreateValidator();
 }
 
 void TfrmBaseGene::CreateLookupService()
 {
-    if (!(ServiceFlags & 4))
-        return;
-    try {
-        LookupObject = HostCalls::ComF2Window(HostObject);
-    } catch (...) {
-        LookupObject = Variant();
-    }
+    if (serviceFlags_ & 4)
+        host_.CreateLookup();
 }
 
-std::string TfrmBaseGene::GetSetting(const std::string& name)
-{
-    std::string value;
-    for (const auto& [key, v] : SettingsCache)
-        if (SameText(key, name)) {
-            value = v;
-            break;
-        }
-    if (value.empty()) {
-        static const char* const chinese[]
-            = { "商品分类方式一", "商品分类方式二", "商品分类方式三", "商品分类方式四" };
-        static const char* const english[]
-            = { "Inv.Cate.1", "Inv.Cate.2", "Inv.Cate.3", "Inv.Cate.4" };
-        static const char* const names[] = { "SYS007", "SYS008", "SYS009", "SYS010" };
-        const std::string upper = UpperCase(name);
-        for (int i = 0; i < 4; ++i)
-            if (upper == names[i])
-                value = UICodePage() == "437" ? english[i] : chinese[i];
-    }
-    if (Converted && ZrConverter)
-        value = ZrConverter->FromDatabase(Variant(value)).ToString();
-    return value;
-}
+std::string TfrmBaseGene::GetSetting(const std::string& name) { return host_.GetSetting(name); }
 
-int TfrmBaseGene::DateFormatKind()
-{
-    const std::string text = Trim(GetSetting("Sys001"));
-    const double kind = StrToFloatOr(text, 1);
-    return kind == static_cast<int>(kind) ? static_cast<int>(kind) : 1;
-}
+int TfrmBaseGene::DateFormatKind() { return host_.DateFormatKind(); }
 
-std::string TfrmBaseGene::DateSeparator()
-{
-    std::string sep = GetSetting("Sys002");
-    return sep.empty() ? std::string("/") : sep;
-}
+std::string TfrmBaseGene::DateSeparator() { return host_.DateSeparator(); }
 
 bool TfrmBaseGene::AskValidator(const std::string& table, const std::string& kind, bool query,
     Variant& result, const Variant& conditions)
 {
-    if (ValidatorObject.IsEmpty())
-        return false;
-    try {
-        Variant converted = ZrConverter ? ZrConverter->ToDatabase(conditions) : conditions;
-        DispatchPtr validator = HostCalls::Need(ValidatorObject, "validator object");
-        try {
-            validator->Put("ProductID", Variant(ProductID));
-        } catch (...) {
-        }
-        try {
-            validator->Put("BaseLimited", Variant(BaseLimited));
-        } catch (...) {
-        }
-        const bool answer = HostCalls::AskValidator(
-            ValidatorObject, query, table, kind, DbName, converted, result);
-        if (Converted && ZrConverter)
-            result = ZrConverter->FromDatabase(result);
-        return answer;
-    } catch (...) {
-        return false;
-    }
+    return host_.AskValidator(table, kind, query, result, conditions);
 }
 
 Variant TfrmBaseGene::CallCounter(const std::string& command, Variant& parameters)
 {
-    if (CounterObject.IsEmpty())
-        return Variant();
-    try {
-        Variant answer = HostCalls::GetCounter(
-            CounterObject, UpperCase(command), parameters, CompanyID, DbName);
-        if (Converted && ZrConverter)
-            answer = ZrConverter->FromDatabase(answer);
-        return answer;
-    } catch (...) {
-        return Variant();
-    }
+    return host_.CallCounter(command, parameters);
 }
 
 std::string TfrmBaseGene::ReadProgramTitle()
 {
-    try {
-        Variant row;
-        if (!AskValidator("ADMMB", "01", false, row, Variant::ArrayOf({ Variant(ModuleID) }))) {
-            RequestIn936 = false;
-            return {};
-        }
-        const int low = row.LowBound(1);
-        std::string title = TextOf(row[low]);
-        RequestIn936 = TextOf(row[low + 4]) == "Y";
-        if (row.HighBound(1) >= low + 7 && UICodePage() == "437")
-            title = TextOf(row[low + 7]);
-        return title;
-    } catch (...) {
-        RequestIn936 = false;
-        return ModuleID;
-    }
+    const THostServices::TProgramEntry entry = host_.ReadProgramEntry(ModuleID());
+    requestIn936_ = entry.requestIn936;
+    return entry.title;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Messages
 
-void TfrmBaseGene::ShowMessageCode(const std::string& code)
+bool TfrmBaseGene::MessagesMuted() const
 {
     // Leaving a field towards Cancel never produces messages.
-    if (btnCancel && ActiveControl() == btnCancel)
-        return;
-    if (code.empty()) {
-        MessageCodeLog.clear();
-        MessageTextLog.clear();
-        unshownLog_.clear();
-        return;
-    }
-    MessageCodeLog += code + "; ";
-    const TMessageCode m = ParseMessageCode(code);
-    if (!m.show)
-        unshownLog_ += code + "; ";
-    const std::string text = MessageTextFor(GetMessageText(m.type, m.number), m.params);
-    if (MessageTextLog.find(text) == std::string::npos)
-        MessageTextLog += text + "; ";
-    if (m.show)
-        ShowDialogBox(text, DialogTypeForLetter(m.type), mbOKOnly);
+    return btnCancel && ActiveControl() == btnCancel;
 }
 
-void TfrmBaseGene::RecordError(const std::string& text)
-{
-    if (btnCancel && ActiveControl() == btnCancel)
-        return;
-    const std::string t = Trim(text);
-    if (t.empty()) {
-        MessageCodeLog.clear();
-        MessageTextLog.clear();
-        unshownLog_.clear();
-        return;
-    }
-    MessageCodeLog += "E;-1; ";
-    unshownLog_ += "E;-1; ";
-    if (MessageTextLog.find(t) == std::string::npos)
-        MessageTextLog += t + "; ";
-}
+void TfrmBaseGene::ShowMessageCode(const std::string& code) { log_.ShowMessageCode(code); }
+
+void TfrmBaseGene::RecordError(const std::string& text) { log_.RecordError(text); }
 
 std::string TfrmBaseGene::GetMessageText(const std::string& type, const std::string& number)
 {
-    std::string text;
-    bool got = false;
-    if (!HostObject.IsEmpty()) {
-        try {
-            text = HostCalls::GetMessage(HostObject, type, number);
-            got = true;
-        } catch (...) {
-        }
-    }
-    if (!got)
-        text = "Can not Get Message\rType= " + type + ", ID= " + number + " ";
-    if (ZrConverter)
-        text = ZrConverter->FromDatabase(Variant(text)).ToString();
-    return text;
+    return log_.GetMessageText(type, number);
 }
 
 TModalResult TfrmBaseGene::ShowTypedMessage(const std::string& type, const std::string& number,
     const std::vector<std::string>& arguments, TMsgDlgButtons buttons)
 {
-    const std::string text = MessageTextFor(GetMessageText(type, number), arguments);
-    return ShowDialogBox(
-        text, DialogTypeForLetter(type), buttons ? buttons : DefaultButtonsForLetter(type));
+    return log_.ShowTypedMessage(type, number, arguments, buttons);
 }
 
 TModalResult TfrmBaseGene::ShowDialogBox(
     const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
 {
-    if (QuietMessages && type != TMsgDlgType::mtError)
-        return mrNone;
-    TMessageDialogRequest r;
-    r.Text = text;
-    r.Type = type;
-    r.Buttons = buttons;
-    r.Caption = Caption();
-    r.Owner = this;
-    if (UICodePage() != "437") {
-        for (int b = mbYes; b <= mbHelp; ++b) {
-            const auto button = static_cast<TMsgDlgBtn>(b);
-            if (!(buttons & DlgButton(button)))
-                continue;
-            std::string caption = DialogButtonCaption(MsgDlgButtonName(button));
-            if (ZrConverter)
-                caption = ZrConverter->ToDisplay(Variant(caption)).ToString();
-            r.ButtonCaptions[button] = caption;
-        }
-    }
-    TFont font;
-    TCodeConverter::ApplyFont(UIConversionMode(), font);
-    if (font.Charset() != DEFAULT_CHARSET) {
-        r.FontName = font.Name();
-        r.FontHeight = font.Height();
-        r.FontCharset = font.Charset();
-    }
-    const TModalResult result = ShowMessageDialog(r);
+    return log_.ShowDialogBox(text, type, buttons);
+}
+
+TModalResult TfrmBaseGene::PresentDialog(TMessageDialogRequest& request)
+{
+    request.Caption = Caption();
+    request.Owner = this;
+    const TModalResult result = ShowMessageDialog(request);
     // No mouse capture may stay behind in the control the dialog interrupted.
     if (TWinControl* active = ActiveControl())
         active->PostMessage(WM_LBUTTONUP);
-    if (type == TMsgDlgType::mtError && FocusAfterError && FocusAfterError->CanFocus())
-        FocusAfterError->SetFocus();
+    if (request.Type == TMsgDlgType::mtError && focusAfterError_ && focusAfterError_->CanFocus())
+        focusAfterError_->SetFocus();
     return result;
 }
 

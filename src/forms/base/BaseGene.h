@@ -6,8 +6,22 @@
 // itself hidden until the shell shows it. It composes its caption, handles the keys every module
 // window shares, focuses the first control of a page, reports problems through message codes,
 // and gives its descendants a fixed set of virtual operations to extend.
+//
+// The work itself is done by plain units the window owns and delegates to: the host services
+// (counter, validator, lookup window, settings), the message log, the server link and the
+// request builder. The members below keep the names the rest of the system calls.
 
+#include "controls/DBLabel.h"
+#include "controls/ExtPage.h"
 #include "controls/F2Button.h"
+#include "forms/base/BaseSession.h"
+#include "forms/base/DesignColours.h"
+#include "forms/base/HandlerStore.h"
+#include "forms/base/HostServices.h"
+#include "forms/base/LookupService.h"
+#include "forms/base/MessageLog.h"
+#include "forms/base/ServerLink.h"
+#include "forms/base/ValueChecks.h"
 #include "forms/root/ZRForm.h"
 #include "platform/Variant.h"
 #include "platform/WindowHandle.h"
@@ -46,11 +60,11 @@ public:
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
     // ----- Components of the design -----
-    TPageControl* pgOption = nullptr;
+    TExtPageControl* pgOption = nullptr;
     TTabSheet* tsOption1 = nullptr; // the descendants' condition page
     TTabSheet* tsOption2 = nullptr; // the system page
-    TLabel* lblToday = nullptr;
-    TSpeedButton* btnPrintDate = nullptr;
+    TDBLabel* lblToday = nullptr;
+    TF2Button* btnPrintDate = nullptr;
     TMaskEdit* edPrintDate = nullptr;
     TPanel* Panel1 = nullptr;
     TButton* btnOk = nullptr;
@@ -71,57 +85,80 @@ public:
     TSocketConnection* MainMidas = nullptr;
     TSimpleObjectBroker* ObjBroker = nullptr;
 
-    // ----- Identity and state -----
-    std::string UserID, CompanyID, DbName; // an empty CompanyID: not initialised yet
-    WindowHandle HostWindow = 0; // the shell window repainted when this one moves or resizes
-    Variant HostObject;
-    std::string ModulePath; // the library (or program) file the window runs from
-    std::string ModuleID; // upper case, e.g. "KVSR58"
-    std::string ServerProgID; // ModuleID + "S.Class1"
-    std::string ProgramTitle; // first part of the caption
-    std::string InfoTitle; // the program-table title the controller reports
-    std::string CompanyName;
-    std::string ModuleKind; // "R" for a report
-    std::string ModuleVersion;
-    int32_t VersionType = 0;
-    int32_t ProductID = 0; // 5: the public edition
-    int32_t HeaderSize = 0;
-    int32_t ConditionCount = 0;
-    int32_t ConditionBase = 0;
-    std::string DateFields;
-    std::string RequiredFields;
-    uint8_t ServiceFlags = 0; // 4: create the lookup-window object
-    bool RequestIn936 = false;
-    std::vector<TWinControl*> PageEndControls; // Enter on these moves to the next page
-    bool SystemPageArranged = false;
-    TWinControl* FocusAfterError = nullptr;
-    int32_t ResultCode = 0;
-    Variant ResultValue;
-    Variant RequestArray; // [header, labels, values] once built
-    bool DirectView = false; // handed to the server library; every request building sets it
+    // ----- Identity and state (read by descendants, the controller and the tests) -----
+    const std::string& UserID() const { return session_.UserID; }
+    const std::string& CompanyID() const { return session_.CompanyID; } // empty: not opened yet
+    const std::string& DbName() const { return session_.DbName; }
+    // The shell window repainted when this one moves or resizes.
+    WindowHandle HostWindow() const { return hostWindow_; }
+    const Variant& HostObject() const { return host_.HostObject(); }
+    void SetHostObject(const Variant& host) { host_.SetHostObject(host); }
+    const std::string& ModulePath() const { return modulePath_; } // the library or program file
+    const std::string& ModuleID() const { return session_.ModuleID; } // upper case, "KVSR58"
+    const std::string& ServerProgID() const { return serverProgID_; } // ModuleID + "S.Class1"
+    const std::string& ProgramTitle() const { return programTitle_; } // first part of the caption
+    const std::string& InfoTitle() const { return infoTitle_; } // the title the controller reports
+    const std::string& CompanyName() const { return companyName_; }
+    const std::string& ModuleKind() const { return moduleKind_; } // "R" for a report
+    const std::string& ModuleVersion() const { return moduleVersion_; }
+    int32_t VersionType() const { return versionType_; }
+    int32_t ProductID() const { return session_.ProductID; } // 5: the public edition
+    int32_t HeaderSize() const { return headerSize_; }
+    int32_t ConditionCount() const { return conditionCount_; }
+    int32_t ConditionBase() const { return conditionBase_; }
+    const std::string& DateFields() const { return dateFields_; }
+    const std::string& RequiredFields() const { return requiredFields_; }
+    uint8_t ServiceFlags() const { return serviceFlags_; } // 4: create the lookup-window object
+    bool RequestIn936() const { return requestIn936_; }
+    // Enter on these moves to the next page.
+    const std::vector<TWinControl*>& PageEndControls() const { return pageEndControls_; }
+    bool SystemPageArranged() const { return systemPageArranged_; }
+    TWinControl* FocusAfterError() const { return focusAfterError_; }
+    void SetFocusAfterError(TWinControl* control) { focusAfterError_ = control; }
+    // The window's result, read by the controller when the window goes.
+    int32_t ResultCode() const { return resultCode_; }
+    const Variant& ResultValue() const { return resultValue_; }
+    void SetResult(int32_t code, const Variant& value);
+    const Variant& RequestArray() const { return requestArray_; } // [header, labels, values]
+    // Handed to the server library; every request building sets it.
+    bool DirectView() const { return directView_; }
 
     // Run parameters.
-    Variant RunParamsStore;
-    bool ParamsAreControls = true;
-    bool AutoRun = false;
-    bool Interactive = true; // informational results are shown as dialogs
+    const Variant& RunParamsStore() const { return runParamsStore_; }
+    bool ParamsAreControls() const { return paramsAreControls_; }
+    bool AutoRun() const { return autoRun_; }
+    bool Interactive() const { return interactive_; } // informational results are shown as dialogs
 
     // User rights.
-    std::u16string BaseLimited;
-    bool RightFlag7 = false;
-    bool RightFlag8 = false;
+    const std::u16string& BaseLimited() const { return session_.BaseLimited; }
+    bool RightFlag7() const { return link_.RightFlag7(); }
+    bool RightFlag8() const { return link_.RightFlag8(); }
 
     // Application server and host services.
-    Variant AppServer;
-    bool LocalServer = false;
-    Variant CounterObject;
-    Variant ValidatorObject;
-    Variant LookupObject;
-    std::vector<std::pair<std::string, std::string>> SettingsCache; // name, value
-    std::string MessageCodeLog; // every code shown or recorded, each followed by "; "
-    std::string MessageTextLog; // every distinct text, each followed by "; "
-    bool QuietMessages = false; // only error dialogs are shown
-    bool CheckFailed = false; // the last field check failed
+    const Variant& AppServer() const { return link_.AppServer(); }
+    bool LocalServer() const { return link_.LocalServer(); }
+    const Variant& CounterObject() const { return host_.CounterObject(); }
+    const Variant& ValidatorObject() const { return host_.ValidatorObject(); }
+    const Variant& LookupObject() const { return host_.LookupObject(); }
+    const THostServices::TSettings& SettingsCache() const { return host_.SettingsCache(); }
+
+    // Messages.
+    const std::string& MessageCodeLog() const { return log_.MessageCodeLog(); }
+    const std::string& MessageTextLog() const { return log_.MessageTextLog(); }
+    bool QuietMessages() const { return log_.QuietMessages(); } // only error dialogs are shown
+    void SetQuietMessages(bool quiet) { log_.SetQuietMessages(quiet); }
+    bool CheckFailed() const { return checkFailed_; } // the last field check failed
+    void SetCheckFailed(bool failed) { checkFailed_ = failed; }
+
+    // Remembered values: the colours as designed and the handlers the hooks took over.
+    TDesignColours DesignColours;
+    THandlerStore DateHandlers; // OnEnter and OnExit of the date fields
+    THandlerStore RequiredHandlers; // OnClick of the buttons that start work
+
+    // The units the window delegates to.
+    THostServices& HostServices() { return host_; }
+    TMessageLog& MessageLog() { return log_; }
+    TServerLink& ServerLink() { return link_; }
 
     // ----- Operations -----
     // Called by the controller right after creation. A file that is not a library makes the
@@ -142,8 +179,11 @@ public:
     void ShowHelp();
     // Ctrl+Alt+V: the module file's path, size, modification time and version.
     void ShowModuleProperties();
-    // Clears CheckFailed and runs the control's current exit handler as the page change would.
+    // Clears CheckFailed and runs the current exit handler of the control (of the selection
+    // panel it sits in) as the page change would.
     void RunExitCheck(TWinControl* control);
+    void RecordDesignColours(TWinControl* container);
+    void RestoreDesignColours(TWinControl* container);
     // Focuses the first enabled control of the active page, in tab order.
     void FocusFirstControl();
     // The information the controller hands the shell: [user, company, module, title].
@@ -162,6 +202,20 @@ public:
     Variant CallCounter(const std::string& command, Variant& parameters);
     std::string ReadProgramTitle();
 
+    // Lookups and value checks.
+    void PanelLookup(TWinControl* control, const std::string& table, const std::string& kind,
+        bool allColumns, const std::string& extra, const Variant& conditions);
+    std::string DateQuickPick(const std::string& text);
+    bool CheckCode(const std::string& table, const std::string& kind, const Variant& keys,
+        const std::string& type, int index, Variant& value);
+    bool CheckDate(TWinControl* control, bool entering);
+    std::string ToCompactDate(const std::string& text);
+    std::string DateEditMask();
+    std::string BlankDateText();
+    bool CheckRequired(const std::string& list);
+    bool IsBlank(TComponent* component);
+    TDateFormat DateFormat();
+
     // Messages.
     void ShowMessageCode(const std::string& code);
     void RecordError(const std::string& text);
@@ -170,8 +224,9 @@ public:
         const std::vector<std::string>& arguments, TMsgDlgButtons buttons = 0);
     TModalResult ShowDialogBox(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
 
-    // ----- Virtual operations, in slot order -----
+    // ----- Virtual operations -----
     virtual void ArrangeControls();
+    // Builds RequestArray from the three fillers below and sets DirectView.
     virtual bool BuildRequest();
     virtual void InitFormSettings();
     virtual void PickPhrase(TWinControl* control);
@@ -183,12 +238,14 @@ public:
     virtual void PrepareDataSets();
     virtual void InitHostServices();
     virtual bool OpenWithContext(const Variant& context);
-    virtual void Reserved1();
-    virtual bool FillConditionValues(Variant& values, int count);
+    // The fillers of a run request. Each gets the part's empty 1-based array and returns it
+    // filled, or unassigned when it failed (having said why). `count` is the number of
+    // conditions the descendants fill (the base forms' own come after them) or the header's
+    // size. A descendant calls the inherited filler and adds its own elements.
+    virtual Variant FillConditionValues(Variant values, int count);
     virtual bool ApplyParamPayload(const Variant& payload);
-    virtual void Reserved2();
-    virtual bool FillRequestHeader(Variant& header, int count);
-    virtual bool FillConditionLabels(Variant& labels, int count);
+    virtual Variant FillRequestHeader(Variant header, int count);
+    virtual Variant FillConditionLabels(Variant labels, int count);
     virtual void AfterRightsApplied();
     virtual void LookupWindow(const std::string& table, const std::string& kind,
         const Variant& conditions, const std::string& extra, bool multiple, Variant& result);
@@ -217,6 +274,9 @@ public:
     void tsOption2Show(TObject* sender);
     virtual void btnOkClick(TObject* sender);
     void btnCancelClick(TObject* sender);
+    // The scheme list's pop-up menu offers opening and deleting only with a scheme chosen.
+    void muOperationPopup(TObject* sender);
+    void LoadSchemeToolPictures();
     // The date-field and required-field hooks that take over fields' handlers.
     void DateFieldEnter(TObject* sender);
     void DateFieldExit(TObject* sender);
@@ -238,11 +298,59 @@ protected:
     // Asks for the window to close once the current work has returned.
     void PostClose();
 
+    // What descendants set while they set themselves up.
+    void SetModuleKind(const std::string& kind) { moduleKind_ = kind; }
+    void SetModuleVersion(const std::string& version) { moduleVersion_ = version; }
+    void SetHeaderSize(int32_t size) { headerSize_ = size; }
+    void SetConditionBase(int32_t base) { conditionBase_ = base; }
+    void SetServiceFlags(uint8_t flags) { serviceFlags_ = flags; }
+    void SetRequestIn936(bool in936) { requestIn936_ = in936; }
+    void SetPageEndControls(std::vector<TWinControl*> controls);
+    void SetDirectView(bool direct) { directView_ = direct; }
+
 private:
-    void ReleaseServices();
+    TModalResult PresentDialog(TMessageDialogRequest& request);
+    bool MessagesMuted() const;
     bool ControlListAccepted(const Variant& payload);
     bool IsPageEndControl(TWinControl* control) const;
-    std::string unshownLog_; // codes recorded without a dialog since the log was cleared
+    void RunDateHook(TObject* sender, bool entering);
+    std::vector<TMethod> OwnHooks() const;
+    TLookupIdentity LookupIdentity() const;
+
+    TBaseSession session_;
+    THostServices host_ { session_ };
+    TMessageLog log_ { session_, host_ };
+    TServerLink link_ { session_, log_ };
+
+    WindowHandle hostWindow_ = 0;
+    std::string modulePath_;
+    std::string serverProgID_;
+    std::string programTitle_;
+    std::string infoTitle_;
+    std::string companyName_;
+    std::string moduleKind_;
+    std::string moduleVersion_;
+    int32_t versionType_ = 0;
+    int32_t headerSize_ = 0;
+    int32_t conditionCount_ = 0;
+    int32_t conditionBase_ = 0;
+    std::string dateFields_;
+    std::string requiredFields_;
+    uint8_t serviceFlags_ = 0;
+    bool requestIn936_ = false;
+    std::vector<TWinControl*> pageEndControls_;
+    bool systemPageArranged_ = false;
+    TWinControl* focusAfterError_ = nullptr;
+    int32_t resultCode_ = 0;
+    Variant resultValue_;
+    Variant requestArray_;
+    bool directView_ = false;
+    Variant runParamsStore_;
+    bool paramsAreControls_ = true;
+    bool autoRun_ = false;
+    bool interactive_ = true;
+    bool checkFailed_ = false;
+    bool dateHookBusy_ = false; // a date hook is checking a field
 };
 
 } // namespace zrv

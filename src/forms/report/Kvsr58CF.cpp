@@ -19,7 +19,7 @@ TfrmKvsr58::TfrmKvsr58(TComponent* owner)
 void TfrmKvsr58::FormCreate(TObject* sender)
 {
     TfrmBaseGene::FormCreate(sender);
-    ModuleVersion = "890619";
+    SetModuleVersion("890619");
 }
 
 void TfrmKvsr58::ChooseServerName(TSocketConnection* connection)
@@ -28,6 +28,14 @@ void TfrmKvsr58::ChooseServerName(TSocketConnection* connection)
     // choice over once it is in place.
     TfrmBaseGene::ChooseServerName(connection);
     connection->SetServerName(kServerName);
+}
+
+void TfrmKvsr58::InitFormSettings()
+{
+    TfrmBaseGene::InitFormSettings();
+    // The report's fields are looked up in the host's lookup window (F2); the options form
+    // takes this setting over once it is in place.
+    SetServiceFlags(4);
 }
 
 } // namespace zrv

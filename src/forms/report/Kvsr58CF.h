@@ -16,6 +16,7 @@ public:
 
     void FormCreate(TObject* sender) override;
     void ChooseServerName(TSocketConnection* connection) override;
+    void InitFormSettings() override;
 };
 
 } // namespace zrv

@@ -1,6 +1,7 @@
 #include "platform/components/Dialogs.h"
 
 #include "platform/components/Application.h"
+#include "platform/components/ModalLoop.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -96,7 +97,12 @@ std::string MsgDlgTypeCaption(TMsgDlgType type)
 
 TModalResult TQtDialogPresenter::MessageDialog(const TMessageDialogRequest& request)
 {
-    QMessageBox box(request.Owner ? request.Owner->Handle() : nullptr);
+    // The box lives on the heap under a guard: its owner's window parents it (so it is centred
+    // and stays on top), and should that window go while the box is up, the box goes with it
+    // instead of being destroyed a second time by this frame.
+    QPointer<QMessageBox> guard
+        = new QMessageBox(request.Owner ? request.Owner->Handle() : nullptr);
+    QMessageBox& box = *guard;
     box.setWindowTitle(QString::fromStdString(EffectiveCaption(request)));
     box.setText(QString::fromStdString(request.Text));
     switch (request.Type) {
@@ -139,9 +145,16 @@ TModalResult TQtDialogPresenter::MessageDialog(const TMessageDialogRequest& requ
         if (b.button == mbCancel)
             box.setEscapeButton(pb);
     }
-    box.exec();
-    auto it = results.find(box.clickedButton());
-    return it == results.end() ? mrCancel : it->second;
+    {
+        TModalLoopScope loop;
+        box.exec();
+    }
+    if (!guard)
+        return mrCancel;
+    auto it = results.find(guard->clickedButton());
+    const TModalResult result = it == results.end() ? mrCancel : it->second;
+    delete guard.data();
+    return result;
 }
 
 TModalResult TQtDialogPresenter::ShowModal(TCustomForm& form)
@@ -151,6 +164,7 @@ TModalResult TQtDialogPresenter::ShowModal(TCustomForm& form)
     if (handle)
         handle->setWindowModality(Qt::ApplicationModal);
     form.ShowForm();
+    TModalLoopScope loop;
     while (true) {
         if (!TComponent::IsLive(self) || !handle)
             return mrCancel; // freed while it ran

@@ -1,6 +1,7 @@
 #include "platform/components/Form.h"
 
 #include "platform/components/Application.h"
+#include "platform/components/ModalLoop.h"
 #include "platform/components/Button.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/FormReader.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -586,6 +588,16 @@ void TCustomForm::WndProc(TMessage& message)
         Close();
         return;
     case CM_RELEASE:
+        if (InModalLoop()) {
+            // A dialog's loop is running on the stack and may hold widgets this form parents:
+            // the form goes once every loop has returned.
+            QPointer<QWidget> handle = Handle();
+            AfterModalLoops([this, handle] {
+                if (handle)
+                    PostMessage(CM_RELEASE);
+            });
+            return;
+        }
         Free();
         return;
     default:

@@ -475,6 +475,7 @@ TListView::TListView(TComponent* owner)
     SetColor(clWindow);
     SetReadOnly(false);
     SetMultiSelect(false);
+    ApplyStyleSheet();
     ColumnsChanged();
     QObject::connect(t, &QTreeWidget::itemSelectionChanged, t, [this] {
         if (!IsDestroying())
@@ -590,9 +591,18 @@ void TListView::SetShowColumnHeaders(bool v)
 void TListView::SetGridLines(bool v)
 {
     gridLines_ = v;
-    TreeWidget()->setStyleSheet(
-        v ? "QTreeView::item { border-right: 1px solid #c0c0c0; border-bottom: 1px solid #c0c0c0; }"
-          : "");
+    ApplyStyleSheet();
+}
+
+void TListView::ApplyStyleSheet()
+{
+    // The focus frame: the style marks only the current row, so an empty list or one without a
+    // current row would take the focus invisibly.
+    QString sheet = "QTreeView:focus { border: 1px solid palette(highlight); }";
+    if (gridLines_)
+        sheet += " QTreeView::item { border-right: 1px solid #c0c0c0;"
+                 " border-bottom: 1px solid #c0c0c0; }";
+    TreeWidget()->setStyleSheet(sheet);
 }
 
 void TListView::SetCheckboxes(bool v)

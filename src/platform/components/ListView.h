@@ -231,6 +231,7 @@ protected:
     void ApplyColor() override;
 
 private:
+    void ApplyStyleSheet();
     friend class TListItems;
     friend class TListItem;
     friend class TListColumns;

@@ -1,6 +1,7 @@
 #include "platform/components/WidgetRouter.h"
 
 #include "platform/components/Form.h"
+#include "platform/components/ModalLoop.h"
 #include "platform/components/UiRuntime.h"
 #include "platform/components/WinControl.h"
 
@@ -45,8 +46,19 @@ namespace {
         if (resendingKey)
             return false;
         QPointer<QWidget> target = receiver;
-        auto gone
-            = [&] { return !target || !TComponent::IsLive(control) || control->IsDestroying(); };
+        // A key that opened a dialog has had its answer: once the dialog is gone the focus has
+        // moved, and letting the key go on (to the widget, then up to its parents) would handle
+        // it a second time.
+        const unsigned loops = ModalLoopsEntered();
+        auto gone = [&] {
+            return !target || !TComponent::IsLive(control) || control->IsDestroying()
+                || ModalLoopsEntered() != loops;
+        };
+        // The window is being used from the keyboard: from now on the style draws the focus
+        // frame of whatever has the focus (Qt sets this only for focus moved by its own Tab
+        // handling, and the form moves the focus itself).
+        if (QWidget* window = receiver->window())
+            window->setAttribute(Qt::WA_KeyboardFocusChange);
         uint16_t key = VirtualKeyFromQt(e->key());
         TShiftState shift = ShiftStateFromQt(e->modifiers());
         TCustomForm* form = GetParentForm(control);
@@ -115,6 +127,10 @@ namespace {
                     return false;
                 TWinControl* c = WidgetRouter::FindWindowed(w);
                 if (!c || c->IsDestroying() || !c->Enabled())
+                    return false;
+                // A window of its own under a control (a message box a form parents, say)
+                // takes its keys itself: Enter, Esc and key preview belong to it, not the form.
+                if (c->Handle() && c->Handle()->window() != w->window())
                     return false;
                 auto* e = static_cast<QKeyEvent*>(event);
                 return type == QEvent::KeyPress ? RouteKeyPress(w, c, e) : RouteKeyRelease(w, c, e);

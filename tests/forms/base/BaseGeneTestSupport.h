@@ -62,6 +62,14 @@ public:
     void btnOkClick(TObject*) override { log.push_back("ok"); }
     void AfterRightsApplied() override { log.push_back("rights"); }
 
+    // What descendants set, open to the tests.
+    using TfrmKvsr58::SetConditionBase;
+    using TfrmKvsr58::SetDirectView;
+    using TfrmKvsr58::SetHeaderSize;
+    using TfrmKvsr58::SetPageEndControls;
+    using TfrmKvsr58::SetRequestIn936;
+    using TfrmKvsr58::SetServiceFlags;
+
     TEdit* ed01 = nullptr;
     TEdit* ed02 = nullptr;
     TMemo* mm03 = nullptr;
@@ -73,7 +81,7 @@ public:
 };
 
 inline const char* kProbeDescription = R"(inherited frmKvsProbe: TfrmKvsProbe
-  inherited pgOption: TPageControl
+  inherited pgOption: TExtPageControl
     inherited tsOption1: TTabSheet
       object ed01: TEdit
         Left = 8
@@ -226,7 +234,7 @@ struct ProbeFixture : ::testing::Test {
         Free();
         form = CreateForm<TfrmKvsProbe>();
         form->SetModulePath((Installation::Get().folder / file).string());
-        form->HostObject = host;
+        form->SetHostObject(host);
         return form;
     }
     static Variant Context(int elements = 5)

@@ -3,6 +3,7 @@
 // program title, and connecting to the server in this process, over a socket, and failing to.
 
 #include "BaseGeneTestSupport.h"
+#include "FakeHost.h"
 
 #include "AppServerListener.h"
 #include "forms/base/ObjBrkr.h"
@@ -21,52 +22,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-// An automation object whose members the test writes, and which notes every call.
-class FakeObject : public DispatchObject {
-public:
-    using DispatchObject::AddMethod;
-    using DispatchObject::AddProperty;
-    Variant Invoke(const std::string& member, InvokeKind kind, std::span<Variant> args) override
-    {
-        std::string call = member;
-        for (const Variant& a : args)
-            call += " " + a.Debug();
-        calls.push_back(call);
-        return DispatchObject::Invoke(member, kind, args);
-    }
-    Strings calls;
-};
-
-// A host whose counter answers the given settings and whose validator is `validator`.
-std::shared_ptr<FakeObject> FakeHost(
-    const std::vector<std::pair<std::string, std::string>>& settings,
-    std::shared_ptr<FakeObject> validator = nullptr, std::shared_ptr<FakeObject> counter = nullptr)
-{
-    auto host = std::make_shared<FakeObject>();
-    if (!counter)
-        counter = std::make_shared<FakeObject>();
-    counter->AddMethod("GetSysInfo", [settings](std::span<Variant>) {
-        Variant info = Variant::Array2(0, 1, 0, static_cast<int>(settings.size()) - 1);
-        for (size_t i = 0; i < settings.size(); ++i) {
-            info.At(0, static_cast<int>(i)) = Variant(settings[i].first);
-            info.At(1, static_cast<int>(i)) = Variant(settings[i].second);
-        }
-        return info;
-    });
-    host->AddMethod("VersionType", [](std::span<Variant>) { return Variant(9); });
-    host->AddMethod("ProductID", [](std::span<Variant>) { return Variant(1); });
-    host->AddMethod("Com_Counter", [counter](std::span<Variant>) { return Variant(counter); });
-    host->AddMethod("Com_Validator", [validator](std::span<Variant>) {
-        if (!validator)
-            throw AutomationError("no validator here");
-        return Variant(std::static_pointer_cast<Dispatch>(validator));
-    });
-    host->AddMethod("GetMessage", [](std::span<Variant> a) {
-        return Variant::Wide("[" + a[0].ToString() + a[1].ToString() + "] %s");
-    });
-    return host;
-}
-
 struct Messages : ProbeFixture {
     void SetUp() override
     {
@@ -80,8 +35,8 @@ struct Messages : ProbeFixture {
 TEST_F(Messages, CodesAreLoggedAndShownByType)
 {
     form->ShowMessageCode("E;000038");
-    EXPECT_EQ(form->MessageCodeLog, "E;000038; ");
-    EXPECT_EQ(form->MessageTextLog, "传入作业的环境参数不足，无法开启此作业！; ");
+    EXPECT_EQ(form->MessageCodeLog(), "E;000038; ");
+    EXPECT_EQ(form->MessageTextLog(), "传入作业的环境参数不足，无法开启此作业！; ");
     ASSERT_EQ(dialogs->Messages().size(), 1u);
     const auto r = dialogs->Messages()[0];
     EXPECT_EQ(r.type, TMsgDlgType::mtError);
@@ -91,29 +46,29 @@ TEST_F(Messages, CodesAreLoggedAndShownByType)
 
     // A negative number records without a dialog.
     form->ShowMessageCode("I;-000004;J123");
-    EXPECT_EQ(form->MessageCodeLog, "E;000038; I;-000004;J123; ");
-    EXPECT_EQ(form->MessageTextLog,
+    EXPECT_EQ(form->MessageCodeLog(), "E;000038; I;-000004;J123; ");
+    EXPECT_EQ(form->MessageTextLog(),
         "传入作业的环境参数不足，无法开启此作业！; 报表作业已送出，工作编号：J123; ");
     EXPECT_EQ(dialogs->Messages().size(), 1u);
 
     // The same text twice is one text but two codes.
     form->ShowMessageCode("E;000038");
-    EXPECT_EQ(form->MessageCodeLog, "E;000038; I;-000004;J123; E;000038; ");
-    EXPECT_EQ(form->MessageTextLog,
+    EXPECT_EQ(form->MessageCodeLog(), "E;000038; I;-000004;J123; E;000038; ");
+    EXPECT_EQ(form->MessageTextLog(),
         "传入作业的环境参数不足，无法开启此作业！; 报表作业已送出，工作编号：J123; ");
 
     // An error without a code; an empty one clears both logs.
     form->RecordError("  socket closed  ");
-    EXPECT_TRUE(form->MessageCodeLog.ends_with("E;-1; "));
-    EXPECT_TRUE(form->MessageTextLog.ends_with("socket closed; "));
+    EXPECT_TRUE(form->MessageCodeLog().ends_with("E;-1; "));
+    EXPECT_TRUE(form->MessageTextLog().ends_with("socket closed; "));
     EXPECT_EQ(dialogs->Messages().size(), 2u);
     form->RecordError(" ");
-    EXPECT_EQ(form->MessageCodeLog, "");
-    EXPECT_EQ(form->MessageTextLog, "");
+    EXPECT_EQ(form->MessageCodeLog(), "");
+    EXPECT_EQ(form->MessageTextLog(), "");
     form->ShowMessageCode("W;000004;x");
     form->ShowMessageCode("");
-    EXPECT_EQ(form->MessageCodeLog, "");
-    EXPECT_EQ(form->MessageTextLog, "");
+    EXPECT_EQ(form->MessageCodeLog(), "");
+    EXPECT_EQ(form->MessageTextLog(), "");
 }
 
 TEST_F(Messages, DialogTypesButtonsAndQuietMode)
@@ -136,16 +91,16 @@ TEST_F(Messages, DialogTypesButtonsAndQuietMode)
         SCOPED_TRACE(c.code);
         dialogs->Clear();
         form->ShowMessageCode("");
-        form->QuietMessages = c.quiet;
+        form->SetQuietMessages(c.quiet);
         form->ShowMessageCode(c.code);
-        EXPECT_EQ(form->MessageCodeLog, std::string(c.code) + "; ") << "logged in any case";
+        EXPECT_EQ(form->MessageCodeLog(), std::string(c.code) + "; ") << "logged in any case";
         ASSERT_EQ(dialogs->Messages().size(), c.shown ? 1u : 0u);
         if (c.shown) {
             EXPECT_EQ(dialogs->Messages()[0].type, c.type);
             EXPECT_EQ(dialogs->Messages()[0].buttons, mbOKOnly);
         }
     }
-    form->QuietMessages = false;
+    form->SetQuietMessages(false);
 }
 
 TEST_F(Messages, ButtonCaptionsFollowTheInterfaceCodePage)
@@ -188,7 +143,7 @@ TEST_F(Messages, TypedMessagesTakeTheirOwnOrTheGivenButtons)
         EXPECT_EQ(dialogs->Messages()[0].buttons, c.shown);
         EXPECT_EQ(dialogs->Messages()[0].text, c.text);
     }
-    EXPECT_EQ(form->MessageCodeLog, "") << "typed messages leave the logs alone";
+    EXPECT_EQ(form->MessageCodeLog(), "") << "typed messages leave the logs alone";
 }
 
 TEST_F(Messages, NothingIsSaidWhileCancelHasTheFocus)
@@ -198,7 +153,7 @@ TEST_F(Messages, NothingIsSaidWhileCancelHasTheFocus)
     ASSERT_EQ(form->ActiveControl(), form->btnCancel);
     form->ShowMessageCode("E;000037");
     form->RecordError("boom");
-    EXPECT_EQ(form->MessageCodeLog, "");
+    EXPECT_EQ(form->MessageCodeLog(), "");
     EXPECT_TRUE(dialogs->Messages().empty());
 }
 
@@ -206,19 +161,20 @@ TEST_F(Messages, AnErrorGivesTheFocusBackToTheLastControl)
 {
     ShowAndActivate(*form);
     form->ed02->SetFocus();
-    EXPECT_EQ(form->FocusAfterError, form->ed02);
-    form->FocusAfterError = form->chk05; // as if the focus was there before the check moved it
+    EXPECT_EQ(form->FocusAfterError(), form->ed02);
+    form->SetFocusAfterError(form->chk05); // as if the focus was there before the check moved it
     form->ShowMessageCode("E;000037");
     EXPECT_EQ(form->ActiveControl(), form->chk05);
 }
 
 TEST_F(Messages, WithoutAHostTheMessageSaysWhichOneItWas)
 {
-    form->HostObject = Variant();
+    form->SetHostObject(Variant());
     form->ShowMessageCode("E;000038");
     EXPECT_EQ(dialogs->Messages().at(0).text, "Can not Get Message\rType= E, ID= 000038 ");
     // A host that fails to answer is treated alike.
-    form->HostObject = Variant(std::static_pointer_cast<Dispatch>(std::make_shared<FakeObject>()));
+    form->SetHostObject(
+        Variant(std::static_pointer_cast<Dispatch>(std::make_shared<FakeObject>())));
     EXPECT_EQ(form->GetMessageText("W", "000002"), "Can not Get Message\rType= W, ID= 000002 ");
 }
 
@@ -245,7 +201,7 @@ TEST_F(Services, SettingsWithTheirDefaults)
     host = Variant(std::static_pointer_cast<Dispatch>(FakeHost({ { "ZRV002", "示范公司" },
         { "SYS007", "产品大类" }, { "SYS008", "" }, { "Sys001", "abc" }, { "Sys002", "" } })));
     Open();
-    EXPECT_EQ(form->CompanyName, "示范公司");
+    EXPECT_EQ(form->CompanyName(), "示范公司");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         form->ZrConverter->SetCodePages("936", "936", "936");
@@ -265,19 +221,19 @@ TEST_F(Services, SettingsWithTheirDefaults)
     form->OpenWithContext(Variant::ArrayOf(
         { Variant("DS"), Variant("TW01"), Variant("DEMO"), Variant(0), Variant() }));
     EXPECT_EQ(form->DateFormatKind(), 5);
-    EXPECT_EQ(form->CompanyName, "台湾示范实业股份有限公司");
+    EXPECT_EQ(form->CompanyName(), "台湾示范实业股份有限公司");
 }
 
 TEST_F(Services, WithoutHostServicesEverythingIsNeutral)
 {
     Create();
-    form->CompanyID = "";
-    form->HostObject = Variant();
+    ASSERT_EQ(form->CompanyID(), "") << "not opened";
+    form->SetHostObject(Variant());
     form->CreateHostServices();
     form->CreateLookupService();
-    EXPECT_TRUE(form->CounterObject.IsEmpty());
-    EXPECT_TRUE(form->ValidatorObject.IsEmpty());
-    EXPECT_TRUE(form->LookupObject.IsEmpty());
+    EXPECT_TRUE(form->CounterObject().IsEmpty());
+    EXPECT_TRUE(form->ValidatorObject().IsEmpty());
+    EXPECT_TRUE(form->LookupObject().IsEmpty());
     EXPECT_EQ(form->GetSetting("sys010"), "商品分类方式四");
     EXPECT_EQ(form->DateFormatKind(), 1);
     EXPECT_EQ(form->DateSeparator(), "/");
@@ -286,12 +242,12 @@ TEST_F(Services, WithoutHostServicesEverythingIsNeutral)
     EXPECT_TRUE(form->CallCounter("SimpleSQL", params).IsEmpty());
 
     // The lookup window is only asked for when the window wants it.
-    form->HostObject = host;
+    form->SetHostObject(host);
     form->CreateLookupService();
-    EXPECT_TRUE(form->LookupObject.IsEmpty());
-    form->ServiceFlags = 4;
+    EXPECT_TRUE(form->LookupObject().IsEmpty());
+    form->SetServiceFlags(4);
     form->CreateLookupService();
-    EXPECT_EQ(form->LookupObject.Type(), varDispatch);
+    EXPECT_EQ(form->LookupObject().Type(), varDispatch);
 }
 
 TEST_F(Services, TheValidatorIsToldTheRightsBeforeEachQuestion)
@@ -308,10 +264,13 @@ TEST_F(Services, TheValidatorIsToldTheRightsBeforeEachQuestion)
     };
     validator->AddMethod("CheckValue", answer);
     validator->AddMethod("QueryData", answer);
-    host = Variant(std::static_pointer_cast<Dispatch>(FakeHost({}, validator)));
+    auto fake = FakeHost({}, validator);
+    fake->AddMethod("ProductID", [](std::span<Variant>) { return Variant(5); });
+    host = Variant(std::static_pointer_cast<Dispatch>(fake));
     Open();
-    form->ProductID = 5;
-    form->BaseLimited = u"部门='01'";
+    ASSERT_EQ(form->ProductID(), 5);
+    form->ApplyRights(Variant::ArrayOf({ Variant("DS"), Variant("Y,Y,Y,YYYYYYYY"),
+        Variant("KVSR58"), Variant("DEMO"), Variant("部门='01'"), Variant("936") }));
     validator->calls.clear();
 
     Variant result;
@@ -399,11 +358,11 @@ TEST_F(Services, TheProgramTitleComesFromTheProgramTable)
         host = Variant(std::static_pointer_cast<Dispatch>(FakeHost({}, validator)));
         Create();
         form->ZrConverter->SetCodePages("936", c.ui, "936");
-        form->RequestIn936 = true;
+        form->SetRequestIn936(true);
         form->OpenWithContext(Context());
-        EXPECT_EQ(form->ProgramTitle, c.title);
+        EXPECT_EQ(form->ProgramTitle(), c.title);
         EXPECT_EQ(form->InfoArray()[3], Variant::Wide(c.title));
-        EXPECT_EQ(form->RequestIn936, c.in936);
+        EXPECT_EQ(form->RequestIn936(), c.in936);
         EXPECT_EQ(
             validator->calls.back(), "CheckValue L\"ADMMB\" L\"01\" L\"DEMO\" ['KVSR58'] Empty");
     }
@@ -423,8 +382,8 @@ struct Connection : ProbeFixture {
         EXPECT_FALSE(opened);
         EXPECT_EQ(MessageTexts(),
             Strings { "无法连接应用服务器，请检查客户端配置文件中的服务器地址与端口！" });
-        EXPECT_NE(form->MessageTextLog.find(reason), std::string::npos) << form->MessageTextLog;
-        EXPECT_TRUE(form->AppServer.IsEmpty());
+        EXPECT_NE(form->MessageTextLog().find(reason), std::string::npos) << form->MessageTextLog();
+        EXPECT_TRUE(form->AppServer().IsEmpty());
         ProcessAll();
         EXPECT_FALSE(Alive()) << "the window closes itself";
     }
@@ -433,15 +392,15 @@ struct Connection : ProbeFixture {
 TEST_F(Connection, InThisProcessForTheLocalAddress)
 {
     Open();
-    ASSERT_TRUE(opened) << form->MessageTextLog;
+    ASSERT_TRUE(opened) << form->MessageTextLog();
     EXPECT_EQ(form->MainMidas->Address(), "127.0.0.1");
     EXPECT_EQ(form->MainMidas->Port(), 211);
     EXPECT_EQ(form->MainMidas->ServerName(), "ReportCounterS.dmReportCounter");
     EXPECT_EQ(form->MainMidas->ObjectBroker(), nullptr) << "the broker is not used";
     EXPECT_NE(form->ObjBroker, nullptr);
-    EXPECT_TRUE(form->LocalServer);
+    EXPECT_TRUE(form->LocalServer());
     EXPECT_TRUE(form->MainMidas->Connected());
-    const Variant power = ServerCalls::GetPower(form->AppServer, "DEMO", "DS", "KVSR58");
+    const Variant power = ServerCalls::GetPower(form->AppServer(), "DEMO", "DS", "KVSR58");
     ASSERT_TRUE(power.IsArray());
     EXPECT_EQ(power[0].ToString(), "DS");
 }
@@ -474,21 +433,19 @@ TEST_F(Connection, OverASocketForAnyOtherAddress)
     const int port = listener.Start("127.0.0.1", 0);
     Installation::Get().UseServer("localhost", port);
     Open();
-    ASSERT_TRUE(opened) << form->MessageTextLog;
+    ASSERT_TRUE(opened) << form->MessageTextLog();
     EXPECT_TRUE(dialogs->Records().empty());
-    EXPECT_FALSE(form->LocalServer);
+    EXPECT_FALSE(form->LocalServer());
     EXPECT_EQ(form->MainMidas->Address(), "localhost");
     EXPECT_EQ(form->MainMidas->Port(), port);
-    const Variant power = ServerCalls::GetPower(form->AppServer, "DEMO", "DS", "KVSR58");
+    const Variant power = ServerCalls::GetPower(form->AppServer(), "DEMO", "DS", "KVSR58");
     ASSERT_TRUE(power.IsArray());
     EXPECT_EQ(power[2].ToString(), "KVSR58");
     EXPECT_EQ(listener.ActiveConnections(), 1);
 
     // The window's going closes its connection.
     Free();
-    for (int i = 0; i < 100 && listener.ActiveConnections() > 0; ++i)
-        ::usleep(10000);
-    EXPECT_EQ(listener.ActiveConnections(), 0);
+    listener.WaitForActiveConnections(0);
 }
 
 TEST_F(Connection, AnEmptyServerListConfiguresNothing)
@@ -541,7 +498,7 @@ TEST_F(Connection, OnlyProblemsNobodyWasToldOfStopTheConnection)
 
     // A short context still opens when the server can be reached.
     Open(4);
-    EXPECT_TRUE(opened) << form->MessageTextLog;
+    EXPECT_TRUE(opened) << form->MessageTextLog();
     EXPECT_EQ(MessageTexts().back(), "传入作业的环境参数不足，无法开启此作业！");
     ProcessAll();
     EXPECT_FALSE(Alive());
@@ -554,7 +511,7 @@ TEST_F(Connection, AWindowOfAnotherModuleDoesNotConnect)
     EXPECT_TRUE(opened);
     EXPECT_EQ(MessageTexts(), Strings { "程序代号与作业画面不符，无法开启此作业！" });
     EXPECT_FALSE(form->MainMidas->Connected());
-    EXPECT_TRUE(form->AppServer.IsEmpty());
+    EXPECT_TRUE(form->AppServer().IsEmpty());
     ProcessAll();
     EXPECT_FALSE(Alive());
 }
@@ -562,11 +519,11 @@ TEST_F(Connection, AWindowOfAnotherModuleDoesNotConnect)
 TEST_F(Connection, AnErrorWhileOpeningIsRecordedNotShown)
 {
     Create();
-    form->HostObject = Variant();
+    form->SetHostObject(Variant());
     EXPECT_FALSE(form->OpenWithContext(Context()));
     EXPECT_TRUE(dialogs->Messages().empty());
-    EXPECT_EQ(form->MessageCodeLog, "E;-1; ");
-    EXPECT_NE(form->MessageTextLog.find("host object"), std::string::npos);
+    EXPECT_EQ(form->MessageCodeLog(), "E;-1; ");
+    EXPECT_NE(form->MessageTextLog().find("host object"), std::string::npos);
     ProcessAll();
     EXPECT_TRUE(Alive()) << "no close request for an error";
 
@@ -577,7 +534,20 @@ TEST_F(Connection, AnErrorWhileOpeningIsRecordedNotShown)
     host = Variant(std::static_pointer_cast<Dispatch>(fake));
     Open();
     EXPECT_TRUE(opened);
-    EXPECT_EQ(form->ProductID, 3);
+    EXPECT_EQ(form->ProductID(), 3);
+}
+
+TEST_F(Connection, AFaultOfTheProgramIsNotTakenForAFailedCall)
+{
+    // Only automation and Variant errors are the window's to record; anything else goes on to
+    // the guard at the module's boundary.
+    auto fake = FakeHost({});
+    fake->AddMethod(
+        "VersionType", [](std::span<Variant>) -> Variant { throw std::logic_error("a fault"); });
+    host = Variant(std::static_pointer_cast<Dispatch>(fake));
+    Create();
+    EXPECT_THROW(form->OpenWithContext(Context()), std::logic_error);
+    EXPECT_EQ(form->MessageCodeLog(), "");
 }
 
 } // namespace

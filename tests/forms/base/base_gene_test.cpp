@@ -26,27 +26,27 @@ struct BaseGene : ProbeFixture { };
 TEST_F(BaseGene, OpensWithItsIdentityAndStaysHidden)
 {
     Open();
-    ASSERT_TRUE(opened) << form->MessageTextLog;
+    ASSERT_TRUE(opened) << form->MessageTextLog();
     EXPECT_TRUE(dialogs->Records().empty()) << MessageTexts().front();
     EXPECT_FALSE(form->Visible());
     EXPECT_EQ(form->Name(), "frmKvsProbe");
-    EXPECT_EQ(form->ModuleVersion, "890619");
-    EXPECT_EQ(form->UserID, "DS");
-    EXPECT_EQ(form->CompanyID, "DEMO");
-    EXPECT_EQ(form->DbName, "DEMO");
-    EXPECT_EQ(form->HostWindow, 0u);
-    EXPECT_EQ(form->ModuleID, "KVSR58");
-    EXPECT_EQ(form->ServerProgID, "KVSR58S.Class1");
-    EXPECT_EQ(form->ProgramTitle, "进退货明细表(依供应商)");
-    EXPECT_EQ(form->CompanyName, "华东示范贸易股份有限公司");
-    EXPECT_TRUE(form->RequestIn936);
-    EXPECT_EQ(form->VersionType, 9);
-    EXPECT_EQ(form->ProductID, 1);
-    EXPECT_EQ(form->ModuleKind, "R");
-    EXPECT_EQ(form->HeaderSize, 9);
-    EXPECT_EQ(form->ConditionBase, 1);
-    EXPECT_EQ(form->ConditionCount, 1);
-    EXPECT_EQ(form->DateFields, "edPrintDate");
+    EXPECT_EQ(form->ModuleVersion(), "890619");
+    EXPECT_EQ(form->UserID(), "DS");
+    EXPECT_EQ(form->CompanyID(), "DEMO");
+    EXPECT_EQ(form->DbName(), "DEMO");
+    EXPECT_EQ(form->HostWindow(), 0u);
+    EXPECT_EQ(form->ModuleID(), "KVSR58");
+    EXPECT_EQ(form->ServerProgID(), "KVSR58S.Class1");
+    EXPECT_EQ(form->ProgramTitle(), "进退货明细表(依供应商)");
+    EXPECT_EQ(form->CompanyName(), "华东示范贸易股份有限公司");
+    EXPECT_TRUE(form->RequestIn936());
+    EXPECT_EQ(form->VersionType(), 9);
+    EXPECT_EQ(form->ProductID(), 1);
+    EXPECT_EQ(form->ModuleKind(), "R");
+    EXPECT_EQ(form->HeaderSize(), 9);
+    EXPECT_EQ(form->ConditionBase(), 1);
+    EXPECT_EQ(form->ConditionCount(), 1);
+    EXPECT_EQ(form->DateFields(), "edPrintDate");
     EXPECT_EQ(form->InfoArray(),
         Variant::ArrayOf({ Variant::Wide("DS"), Variant::Wide("DEMO"), Variant::Wide("KVSR58"),
             Variant::Wide("进退货明细表(依供应商)") }));
@@ -55,7 +55,7 @@ TEST_F(BaseGene, OpensWithItsIdentityAndStaysHidden)
     Variant other = Context();
     other[1] = Variant("TW01");
     EXPECT_FALSE(form->OpenWithContext(other));
-    EXPECT_EQ(form->CompanyID, "DEMO");
+    EXPECT_EQ(form->CompanyID(), "DEMO");
 }
 
 TEST_F(BaseGene, StartsOnItsOwnWhenItIsNotALibrary)
@@ -66,10 +66,10 @@ TEST_F(BaseGene, StartsOnItsOwnWhenItIsNotALibrary)
     Create("KVSR58C");
     UnregisterHostStandIn();
     ASSERT_TRUE(Alive());
-    EXPECT_EQ(form->UserID, "796");
-    EXPECT_EQ(form->CompanyID, "KMTest60");
-    EXPECT_EQ(form->ModuleID, "KVSR58");
-    EXPECT_EQ(form->HostObject.Type(), varDispatch);
+    EXPECT_EQ(form->UserID(), "796");
+    EXPECT_EQ(form->CompanyID(), "KMTest60");
+    EXPECT_EQ(form->ModuleID(), "KVSR58");
+    EXPECT_EQ(form->HostObject().Type(), varDispatch);
     EXPECT_NE(form->Caption().find("[您现在运行的是Exe版本!]"), std::string::npos);
     ASSERT_EQ(dialogs->Messages().size(), 1u);
     EXPECT_EQ(dialogs->Messages()[0].text, "Can not Get Message\rType= E, ID= 000038 ");
@@ -100,15 +100,17 @@ TEST_F(BaseGene, CaptionRules)
         Free();
     }
 
-    // The title of a window that is not a library says so.
-    Create();
-    form->CompanyName = "示范";
+    // The title of a window that is not a library says so. (An opened window takes no second
+    // context, so the new path changes nothing else.)
+    Open();
+    ASSERT_TRUE(opened);
     form->SetCaptionTitle("标题");
-    EXPECT_EQ(form->Caption(), "标题[示范]");
-    form->ModulePath = "/opt/zrv/KVSR58C";
+    EXPECT_EQ(form->Caption(), "标题[华东示范贸易股份有限公司]");
+    form->SetModulePath("/opt/zrv/KVSR58C");
+    EXPECT_EQ(form->CompanyID(), "DEMO");
     form->SetCaptionTitle("标题");
-    EXPECT_EQ(form->ProgramTitle, "标题[您现在运行的是Exe版本!]");
-    EXPECT_EQ(form->Caption(), "标题[您现在运行的是Exe版本!][示范]");
+    EXPECT_EQ(form->ProgramTitle(), "标题[您现在运行的是Exe版本!]");
+    EXPECT_EQ(form->Caption(), "标题[您现在运行的是Exe版本!][华东示范贸易股份有限公司]");
 }
 
 TEST_F(BaseGene, ConditionCountKeepsRoomForTheBaseConditions)
@@ -119,10 +121,11 @@ TEST_F(BaseGene, ConditionCountKeepsRoomForTheBaseConditions)
     const Case cases[] = { { 1, 0, 0, 1 }, { 1, 1, 12, 13 }, { 1, 5, 3, 3 }, { 0, 0, 4, 4 } };
     Create();
     for (const Case& c : cases) {
-        form->ConditionBase = c.base;
-        form->ConditionCount = c.count;
+        form->SetConditionBase(0); // adds nothing: the count is taken as it is
+        form->SetConditionCount(c.count);
+        form->SetConditionBase(c.base);
         form->SetConditionCount(c.n);
-        EXPECT_EQ(form->ConditionCount, c.expected) << c.base << " " << c.count << " " << c.n;
+        EXPECT_EQ(form->ConditionCount(), c.expected) << c.base << " " << c.count << " " << c.n;
     }
 }
 
@@ -143,11 +146,12 @@ TEST_F(BaseGene, TheSystemPageIsArrangedOnce)
     Open();
     ShowAndActivate(*form);
     form->pgOption->ChangePageByUser(form->tsOption2);
-    EXPECT_TRUE(form->SystemPageArranged);
+    EXPECT_TRUE(form->SystemPageArranged());
     EXPECT_EQ(form->lblToday->Left(), 8);
     EXPECT_EQ(form->lblToday->Top(), 12);
     EXPECT_EQ(form->edPrintDate->BoundsRect(), Bounds(60, 8, 85, form->edPrintDate->Height()));
-    EXPECT_EQ(form->btnPrintDate->Left(), 145);
+    // The lookup button sits at the right end of its edit, the button's gap apart.
+    EXPECT_EQ(form->btnPrintDate->Left(), 145 + form->btnPrintDate->Gap());
     EXPECT_EQ(form->tsOption2->Font()->Size(), 9);
     form->edPrintDate->SetLeft(100);
     form->pgOption->ChangePageByUser(form->tsOption1);
@@ -194,15 +198,15 @@ TEST_F(Keys, LeavingAPageRunsTheExitCheckQuietly)
 {
     bool quietDuringCheck = false;
     form->ed01->OnExit = TNotifyEvent([&](TObject*) {
-        quietDuringCheck = form->QuietMessages;
-        form->CheckFailed = true;
+        quietDuringCheck = form->QuietMessages();
+        form->SetCheckFailed(true);
     });
     PressKey(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(form->pgOption->ActivePageIndex(), 0) << "the failed check keeps the page";
     EXPECT_TRUE(quietDuringCheck);
-    EXPECT_FALSE(form->QuietMessages);
+    EXPECT_FALSE(form->QuietMessages());
 
-    form->ed01->OnExit = TNotifyEvent([&](TObject*) { form->CheckFailed = false; });
+    form->ed01->OnExit = TNotifyEvent([&](TObject*) { form->SetCheckFailed(false); });
     PressKey(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(form->pgOption->ActivePageIndex(), 1);
 }
@@ -229,7 +233,7 @@ TEST_F(Keys, CtrlAltVShowsTheModuleFile)
     ASSERT_EQ(dialogs->Messages().size(), 1u);
     const auto r = dialogs->Messages()[0];
     EXPECT_EQ(r.type, TMsgDlgType::mtInformation);
-    EXPECT_NE(r.text.find(form->ModulePath), std::string::npos);
+    EXPECT_NE(r.text.find(form->ModulePath()), std::string::npos);
     EXPECT_NE(r.text.find("890619"), std::string::npos);
 }
 
@@ -257,7 +261,7 @@ TEST_F(Keys, EnterMovesOnOrToTheNextPage)
     EXPECT_EQ(form->mm03->Text(), "\r\n\r\n");
 
     // A control that ends its page moves to the next page; on the last page Enter stays.
-    form->PageEndControls = { form->chk05, form->ed31 };
+    form->SetPageEndControls({ form->chk05, form->ed31 });
     form->chk05->SetFocus();
     PressKey(Qt::Key_Return, Qt::NoModifier, "\r");
     EXPECT_EQ(form->pgOption->ActivePageIndex(), 1);
@@ -320,11 +324,11 @@ TEST_F(BaseGene, RunParameterModes)
         dialogs->Clear();
         form->ApplyRunParams(Params(c.x));
         EXPECT_EQ(form->log, c.log);
-        EXPECT_EQ(form->Interactive, c.interactive);
-        EXPECT_EQ(form->AutoRun, c.autoRun);
-        EXPECT_EQ(form->RunParamsStore, c.x);
+        EXPECT_EQ(form->Interactive(), c.interactive);
+        EXPECT_EQ(form->AutoRun(), c.autoRun);
+        EXPECT_EQ(form->RunParamsStore(), c.x);
         EXPECT_TRUE(form->Converted);
-        EXPECT_EQ(form->MessageCodeLog.find("W;000014") != std::string::npos, c.warned);
+        EXPECT_EQ(form->MessageCodeLog().find("W;000014") != std::string::npos, c.warned);
         if (c.warned) {
             EXPECT_EQ(MessageTexts(), Strings { "传入的控件清单不正确，无法自动执行！" });
         }
@@ -334,7 +338,7 @@ TEST_F(BaseGene, RunParameterModes)
     // Anything but an array is only kept.
     Open();
     form->ApplyRunParams(Params(Variant("later")));
-    EXPECT_EQ(form->RunParamsStore, Variant("later"));
+    EXPECT_EQ(form->RunParamsStore(), Variant("later"));
     EXPECT_TRUE(form->log.empty());
 }
 
@@ -358,14 +362,14 @@ TEST_F(BaseGene, RightsAnswer)
         form->log.clear();
         form->ApplyRights(Variant::ArrayOf({ Variant("DS"), Variant::Wide(c.rights),
             Variant("KVSR58"), Variant("DEMO"), Variant("部门='01'"), Variant("936") }));
-        EXPECT_EQ(form->RightFlag7, c.flag7);
-        EXPECT_EQ(form->RightFlag8, c.flag8);
-        EXPECT_EQ(form->BaseLimited, u"部门='01'");
+        EXPECT_EQ(form->RightFlag7(), c.flag7);
+        EXPECT_EQ(form->RightFlag8(), c.flag8);
+        EXPECT_EQ(form->BaseLimited(), u"部门='01'");
         EXPECT_EQ(form->log, Strings { "rights" });
     }
     form->ApplyRights(Variant("not an answer"));
-    EXPECT_FALSE(form->RightFlag7);
-    EXPECT_EQ(form->BaseLimited, u"");
+    EXPECT_FALSE(form->RightFlag7());
+    EXPECT_EQ(form->BaseLimited(), u"");
 }
 
 TEST_F(BaseGene, TheRightsOfTheServerReachTheWindow)
@@ -373,7 +377,7 @@ TEST_F(BaseGene, TheRightsOfTheServerReachTheWindow)
     Open();
     ASSERT_TRUE(opened);
     form->ApplyRights(
-        ServerCalls::GetPower(form->AppServer, form->DbName, form->UserID, form->ModuleID));
+        ServerCalls::GetPower(form->AppServer(), form->DbName(), form->UserID(), form->ModuleID()));
     EXPECT_EQ(form->log, Strings { "rights" });
 }
 
@@ -399,23 +403,22 @@ TEST_F(BaseGene, TheBaseConditionIsThePrintDate)
         SCOPED_TRACE(c.text);
         dialogs->Clear();
         form->edPrintDate->SetText(c.text);
-        Variant values = Variant::Array(1, 3);
-        const bool ok = form->FillConditionValues(values, 2);
-        EXPECT_EQ(ok, c.compact != nullptr);
+        const Variant values = form->FillConditionValues(Variant::Array(1, 3), 2);
+        EXPECT_EQ(!values.IsEmpty(), c.compact != nullptr);
         if (c.compact) {
             EXPECT_EQ(values[3], Variant(c.compact));
+            EXPECT_TRUE(values[1].IsEmpty()) << "the module's conditions are left alone";
         } else {
             EXPECT_EQ(MessageTexts(), Strings { "设置报表条件时发生错误！" });
         }
     }
 
-    Variant labels = Variant::Array(1, 3);
-    form->DirectView = false;
-    ASSERT_TRUE(form->FillConditionLabels(labels, 2));
+    form->SetDirectView(false);
+    const Variant labels = form->FillConditionLabels(Variant::Array(1, 3), 2);
+    ASSERT_FALSE(labels.IsEmpty());
     EXPECT_EQ(labels[3], Variant::ArrayOf({ Variant("制表日期"), Variant("edPrintDate") }));
-    EXPECT_TRUE(form->DirectView);
-    Variant tooShort = Variant::Array(1, 1);
-    EXPECT_FALSE(form->FillConditionLabels(tooShort, 2));
+    EXPECT_FALSE(form->DirectView()) << "filling has no side effect";
+    EXPECT_TRUE(form->FillConditionLabels(Variant::Array(1, 1), 2).IsEmpty());
     EXPECT_EQ(MessageTexts().back(), "设置报表条件时发生错误！请检查制表日期。");
 }
 
@@ -424,8 +427,10 @@ TEST_F(BaseGene, TheRequestHasTheBaseHeaderAndConditions)
     Open();
     ASSERT_TRUE(opened);
     form->edPrintDate->SetText("2024/05/06");
+    form->SetDirectView(false);
     ASSERT_TRUE(form->BuildRequest());
-    const Variant& request = form->RequestArray;
+    EXPECT_TRUE(form->DirectView()) << "every request building sets it";
+    const Variant& request = form->RequestArray();
     ASSERT_EQ(request.Count(), 3);
     const Variant& header = request[0];
     ASSERT_EQ(header.LowBound(1), 1);
@@ -444,7 +449,7 @@ TEST_F(BaseGene, TheRequestHasTheBaseHeaderAndConditions)
     EXPECT_EQ(request[2][1], Variant("20240506"));
 
     // Nothing to send without a header.
-    form->HeaderSize = 0;
+    form->SetHeaderSize(0);
     EXPECT_FALSE(form->BuildRequest());
     EXPECT_EQ(MessageTexts().back(), "尚未设置报表条件或环境参数，无法送出！");
 }

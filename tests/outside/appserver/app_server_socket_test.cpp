@@ -147,13 +147,16 @@ TEST(AppServerSocket, StoppingEndsConnectionsAndARestartKeepsTheData)
         job = c.AppServer()->Call("Request", { RunRequest("DS") }).ToString();
         c.AppServer()->Call("InsertConTable", { SavedScheme("常用") });
         EXPECT_EQ(server.ActiveConnections(), 1);
-        const auto start = std::chrono::steady_clock::now();
-        server.Stop(); // with the client still connected
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+        server.Stop(); // with the client still connected: it does not wait for the client
+        EXPECT_EQ(server.ActiveConnections(), 0);
     }
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(c.AppServer()->Call("Request", { RunRequest("DS") }), AutomationError);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    // The next call finds the connection gone: it fails at once, not by waiting out its time.
+    try {
+        c.AppServer()->Call("Request", { RunRequest("DS") });
+        ADD_FAILURE() << "the call reached a stopped server";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(std::string(e.what()).find("no answer within"), std::string::npos) << e.what();
+    }
     EXPECT_FALSE(c.Connected());
 
     AppServerListener restarted(Serving(db.Path()));
@@ -184,13 +187,10 @@ TEST(AppServerSocket, TheServerProgramServesUntilItIsToldToStop)
     ::close(errPipe[1]);
 
     // The program says where it listens: "... listening on 127.0.0.1:<port>".
+    // Read until it does, or ends.
     std::string log;
     int port = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!port && std::chrono::steady_clock::now() < deadline) {
-        pollfd p { errPipe[0], POLLIN, 0 };
-        if (::poll(&p, 1, 200) <= 0)
-            continue;
+    while (!port) {
         char buf[256];
         const ssize_t n = ::read(errPipe[0], buf, sizeof buf);
         if (n <= 0)
@@ -213,14 +213,8 @@ TEST(AppServerSocket, TheServerProgramServesUntilItIsToldToStop)
 
     ::kill(pid, SIGTERM);
     int status = -1;
-    for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(50ms);
-    if (!WIFEXITED(status)) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        ADD_FAILURE() << "the server did not stop on SIGTERM";
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the server stops on SIGTERM";
     ::close(errPipe[0]);
     EXPECT_EQ(ReportStore(db.Path()).JobIds().size(), 1u);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/Automation.h"
 #include "platform/VariantStream.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -233,13 +234,11 @@ TEST(ReportCounterLibrary, TheClassRegistryLoadsTheInProcessLibrary)
     const std::string registry = db.Folder() + "/registry.ini";
     std::ofstream(registry)
         << "[Software\\Classes\\ReportCounterS.dmReportCounter]\nLibrary=ReportCounterS.so\n";
-    setenv("ZRV_REGISTRY_FILE", registry.c_str(), 1);
-    setenv("ZRV_APPSERVER_DB", db.Path().c_str(), 1);
+    test::TScopedEnv registryFile("ZRV_REGISTRY_FILE", registry);
+    test::TScopedEnv database("ZRV_APPSERVER_DB", db.Path());
     DispatchPtr app = CreateObject("ReportCounterS.dmReportCounter");
     const std::string job = app->Call("Request", { RunRequest("DS") }).ToString();
     EXPECT_NE(job, "ERROR") << app->Get("ErrorDescript").ToString();
     app.reset();
-    unsetenv("ZRV_APPSERVER_DB");
-    unsetenv("ZRV_REGISTRY_FILE");
     EXPECT_TRUE(ReportStore(db.Path()).Job(job));
 }

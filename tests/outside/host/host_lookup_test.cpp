@@ -1,6 +1,8 @@
 #include "DatePickDialog.h"
 #include "HostTestSupport.h"
 #include "LookupDialog.h"
+#include "LookupSearch.h"
+#include "platform/Clock.h"
 
 #include <QCalendarWidget>
 #include <QItemSelectionModel>
@@ -192,6 +194,54 @@ TEST(LookupDialogs, TheLookupWindowFiltersAndReturnsTheSelectedRows)
     EXPECT_EQ(many.ChosenRows(), (std::vector<size_t> { 0, 2 }));
 }
 
+TEST(LookupDialogs, TheSearchFindsSimplifiedAndTraditionalCharactersAlike)
+{
+    struct Case {
+        const char* search;
+        const char* cell;
+        bool found;
+    } cases[] = {
+        { "華美", "华美塑胶", true },
+        { "华美", "華美塑膠", true },
+        { "塑膠", "华美塑胶", true },
+        { "聯豐", "联丰包装", true },
+        { "v000", "V0001", true },
+        { "  宏远 ", "宁波宏远五金制品有限公司", true },
+        { "", "anything", true },
+        { "恒達電子", "恒达电子", true },
+        { "宏远", "恒达电子", false },
+        { "V0002", "V0001", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LookupSearch(c.search).Matches(std::string(c.cell)), c.found)
+            << c.search << " in " << c.cell;
+    EXPECT_TRUE(LookupSearch("宏遠").Matches(std::vector<std::string> { "V0002", "宏远五金" }));
+    EXPECT_FALSE(LookupSearch("宏遠").Matches(std::vector<std::string> {}));
+
+    LookupQuestion q = Suppliers(true);
+    q.filter = "華美";
+    LookupDialog dialog(q);
+    EXPECT_TRUE(dialog.Table()->isRowHidden(0));
+    EXPECT_FALSE(dialog.Table()->isRowHidden(2));
+    EXPECT_EQ(dialog.ChosenRows(), std::vector<size_t> { 2 });
+    dialog.FilterEdit()->setText("聯豐包裝");
+    EXPECT_EQ(dialog.ChosenRows(), std::vector<size_t> { 3 });
+}
+
+TEST_F(HostLookup, AnAnswererThatSearchesTakesWhatTheSearchFinds)
+{
+    answerer->ChooseFound("華美");
+    const Variant one = F2(LookupRequest("PURMA", "01", Variant::Wide(""), false, ""));
+    EXPECT_EQ(Codes(one), (std::vector<std::string> { "V0003" }));
+    answerer->ChooseFound("電子");
+    const Variant many = F2(LookupRequest("PURMA", "01", Variant::Wide(""), true, ""));
+    const std::vector<std::string> codes = Codes(many);
+    EXPECT_GE(codes.size(), 1u);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), "V0001"), codes.end());
+    answerer->ChooseFound("no such supplier");
+    EXPECT_TRUE(F2(LookupRequest("PURMA", "01", Variant::Wide(""), true, "")).IsEmpty());
+}
+
 TEST(LookupDialogs, TheDatePickerShowsTheLocalEraWhenAsked)
 {
     DatePickDialog plain(QDate(2024, 5, 6), false);
@@ -202,6 +252,7 @@ TEST(LookupDialogs, TheDatePickerShowsTheLocalEraWhenAsked)
 
     DatePickDialog era(QDate(2024, 5, 6), true);
     EXPECT_EQ(era.ChosenText(), "民国 113 年 05 月 06 日");
+    TScopedClock clock(FixedClock(LocalClockTime(2023, 7, 8, 23, 59, 59)));
     DatePickDialog invalid(QDate(), false);
-    EXPECT_EQ(invalid.Chosen(), QDate::currentDate());
+    EXPECT_EQ(invalid.Chosen(), QDate(2023, 7, 8)) << "today by the program's clock";
 }

@@ -1,6 +1,8 @@
 #include "DemoDatabase.h"
 #include "HostCounter.h"
 #include "HostTestSupport.h"
+#include "platform/Clock.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -178,13 +180,14 @@ TEST_F(HostObject, SimpleSqlAnswersTheFirstRowOfTheModulesQueries)
 
 TEST(HostCounterDialect, TranslatesOutsideQuotesOnly)
 {
+    TScopedClock clock(FixedClock(LocalClockTime(2024, 2, 29, 8, 5, 9)));
     struct Case {
         const char* in;
         const char* out;
     } cases[] = {
         { "SELECT ISNULL(A, '') FROM T", "SELECT IFNULL(A, '') FROM T" },
         { "select isnull (a,0), len(b) from t", "select IFNULL(a,0), LENGTH(b) from t" },
-        { "SELECT GETDATE( )", "SELECT datetime('now', 'localtime')" },
+        { "SELECT GETDATE( )", "SELECT datetime('2024-02-29 08:05:09')" },
         { "SELECT 'ISNULL(x)', \"LEN(\", [GETDATE()] FROM T",
             "SELECT 'ISNULL(x)', \"LEN(\", [GETDATE()] FROM T" },
         { "SELECT 'it''s ISNULL(' || ISNULL(A,1)", "SELECT 'it''s ISNULL(' || IFNULL(A,1)" },
@@ -224,10 +227,11 @@ TEST(DemoDatabaseBuild, IsBuiltFromTheSeedAndRebuiltWhenTheSeedIsNewer)
     const std::string seed = (folder / "seed.sql").string();
     std::ofstream(seed)
         << "PRAGMA user_version = 7;\nCREATE TABLE HOSTSET (NAME TEXT, VALUE TEXT);\n";
-    setenv("ZRV_DEMO_SEED", seed.c_str(), 1);
-    EXPECT_EQ(DemoDatabase::SeedVersion(DemoDatabase::SeedText()), 7);
-    EXPECT_EQ(DemoDatabase(":memory:").Query("SELECT COUNT(*) FROM HOSTSET")[0][0].ToInt(), 0);
-    unsetenv("ZRV_DEMO_SEED");
+    {
+        test::TScopedEnv seedFile("ZRV_DEMO_SEED", seed);
+        EXPECT_EQ(DemoDatabase::SeedVersion(DemoDatabase::SeedText()), 7);
+        EXPECT_EQ(DemoDatabase(":memory:").Query("SELECT COUNT(*) FROM HOSTSET")[0][0].ToInt(), 0);
+    }
     EXPECT_THROW(DemoDatabase("/proc/no/such/place/demo.db"), DemoDatabaseError);
     std::filesystem::remove_all(folder);
 }
@@ -247,8 +251,8 @@ TEST(HostRegistration, TheHostIsCreatedByItsName)
     const std::string registry = (folder / "registry.ini").string();
     std::ofstream(registry)
         << "[Software\\Classes\\HalvorWorkCenter.Manager]\nLibrary=HalvorWorkCenter.so\n";
-    setenv("ZRV_REGISTRY_FILE", registry.c_str(), 1);
-    setenv("ZRV_DEMO_DB", options.databasePath.c_str(), 1);
+    test::TScopedEnv registryFile("ZRV_REGISTRY_FILE", registry);
+    test::TScopedEnv database("ZRV_DEMO_DB", options.databasePath);
     DispatchPtr host = CreateObject("HalvorWorkCenter.Manager");
     EXPECT_EQ(host->Call("GetMessage", { Variant("E"), Variant("000006") }).ToString(),
         "无法连接应用服务器，请检查客户端配置文件中的服务器地址与端口！");
@@ -257,7 +261,5 @@ TEST(HostRegistration, TheHostIsCreatedByItsName)
         Variant::ArrayOf({ Variant("USD") }), Variant() };
     EXPECT_TRUE(validator->CallRef("CheckValue", args).ToBool());
     host.reset();
-    unsetenv("ZRV_DEMO_DB");
-    unsetenv("ZRV_REGISTRY_FILE");
     std::filesystem::remove_all(folder);
 }

@@ -4,6 +4,7 @@
 #include "lib/XmlHelpers.h"
 #include "platform/CodePage.h"
 #include "platform/Library.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -135,16 +136,13 @@ protected:
     {
         char pattern[] = "/tmp/kv_wsrt_XXXXXX";
         tmp_ = mkdtemp(pattern);
-        setenv("TMPDIR", tmp_.c_str(), 1);
+        tmpdir_.Set(tmp_);
     }
-    void TearDown() override
-    {
-        unsetenv("TMPDIR");
-        fs::remove_all(tmp_);
-    }
+    void TearDown() override { fs::remove_all(tmp_); }
     bool TempFolderEmpty() const { return fs::is_empty(tmp_); }
 
     std::string tmp_;
+    zrv::test::TScopedEnv tmpdir_ { "TMPDIR", std::nullopt };
     HttpTestServer server_;
 };
 
@@ -199,7 +197,7 @@ TEST_F(WebServiceRoundTrip, FailuresRaiseWithWhatCameBack)
     EXPECT_TRUE(TempFolderEmpty());
 
     // No temporary folder to write the answer into.
-    setenv("TMPDIR", (tmp_ + "/gone").c_str(), 1);
+    tmpdir_.Set(tmp_ + "/gone");
     server_.SetReply({ 200, "<ok/>" });
     EXPECT_THROW(CallWebService(server_.Url(), "m", "<a/>"), WebServiceError);
 }

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 namespace zrv::test {
@@ -41,6 +42,21 @@ inline void PressKey(
     QApplication::sendEvent(target, &press);
     target = QApplication::focusWidget() ? QApplication::focusWidget() : target;
     QKeyEvent release(QEvent::KeyRelease, qtKey, mods, text);
+    QApplication::sendEvent(target, &release);
+}
+
+// A left click in the middle of a widget, as the mouse gives it (press and release).
+inline void ClickWidget(QWidget* target)
+{
+    if (!target)
+        return;
+    const QPointF local = QRectF(target->rect()).center();
+    const QPointF global = target->mapToGlobal(local);
+    QMouseEvent press(
+        QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(target, &release);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/components/Button.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/Edit.h"
+#include "platform/components/Keys.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace zrv;
+using namespace zrv::test;
 
 namespace {
 
@@ -167,6 +169,130 @@ TEST(QtPresenter, ShowsRealDialogsWithTheirTextsAndButtons)
     QTimer::singleShot(0, [&] { f->btnCancel->Click(); });
     EXPECT_EQ(f->ShowModal(), mrCancel);
     EXPECT_FALSE(f->Visible());
+}
+
+// A form as the user meets it: key preview closes and frees it on Esc, a default button takes
+// Enter. Keys are real key events sent to whatever has the focus.
+struct ModalKeysFixture : ::testing::Test {
+    void SetUp() override
+    {
+        EnsureApplication();
+        form = CreateForm<TAskForm>();
+        form->btnOk->SetDefault(true);
+        form->btnOk->OnClick = TNotifyEvent([this](TObject*) { ++formEnters; });
+        form->SetKeyPreview(true);
+        form->OnKeyDown = TKeyEvent([this](TObject*, uint16_t& key, TShiftState) {
+            if (key == VK_ESCAPE)
+                form->Close();
+        });
+        form->OnClose = TCloseEvent([](TObject*, TCloseAction& a) { a = TCloseAction::caFree; });
+        form->OnDestroy = TNotifyEvent([this](TObject*) { destroyed = true; });
+        ShowAndActivate(*form);
+        form->edName->SetFocus();
+        ProcessEvents();
+    }
+    void TearDown() override
+    {
+        if (!destroyed)
+            form->Free();
+    }
+    // Runs `whileUp` once the message box is up, then returns what the box answered.
+    TModalResult WithBox(TMsgDlgButtons buttons, const std::function<void(QMessageBox*)>& whileUp)
+    {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            QApplication::setActiveWindow(box);
+            ProcessEvents();
+            whileUp(box);
+            // Whatever happened, the box must not stay up and block the test.
+            if (QPointer<QMessageBox> still = qobject_cast<QMessageBox*>(
+                    QApplication::activeModalWidget()))
+                still->reject();
+        });
+        TMessageDialogRequest r;
+        r.Text = "KVSR58C.so";
+        r.Type = TMsgDlgType::mtInformation;
+        r.Buttons = buttons;
+        r.Owner = form;
+        return ShowMessageDialog(r);
+    }
+    TScopedDialogPresenter qt { std::make_shared<TQtDialogPresenter>() };
+    TAskForm* form = nullptr;
+    bool destroyed = false;
+    int formEnters = 0;
+};
+
+TEST_F(ModalKeysFixture, EscInAMessageBoxClosesTheBoxNotTheFormBehindIt)
+{
+    bool boxGone = false;
+    EXPECT_EQ(WithBox(mbOKOnly,
+                  [&](QMessageBox* box) {
+                      QPointer<QMessageBox> guard = box;
+                      PressKey(Qt::Key_Escape);
+                      ProcessEvents();
+                      boxGone = !guard || !guard->isVisible();
+                  }),
+        mrOk);
+    EXPECT_TRUE(boxGone);
+    ProcessEvents();
+    EXPECT_FALSE(destroyed);
+    EXPECT_TRUE(form->Visible());
+    // With the box gone (and the form active again, as the window manager makes it), Esc
+    // reaches the form's key preview again.
+    QApplication::setActiveWindow(form->Handle());
+    form->edName->SetFocus();
+    ProcessEvents();
+    PressKey(Qt::Key_Escape);
+    ProcessEvents();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST_F(ModalKeysFixture, EnterAndEscAnswerTheBoxAndNeverTheFormsButtons)
+{
+    struct Case {
+        TMsgDlgButtons buttons;
+        int key;
+        TModalResult answer;
+    } cases[] = {
+        { mbOKOnly, Qt::Key_Return, mrOk },
+        { mbYesNoCancel, Qt::Key_Return, mrYes },
+        { mbYesNoCancel, Qt::Key_Enter, mrYes },
+        { mbYesNoCancel, Qt::Key_Escape, mrCancel },
+        { mbOKCancel, Qt::Key_Escape, mrCancel },
+        { mbAbortRetryIgnore, Qt::Key_Return, mrRetry },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(WithBox(c.buttons, [&](QMessageBox*) { PressKey(c.key); }), c.answer);
+    }
+    EXPECT_EQ(formEnters, 0);
+    EXPECT_FALSE(destroyed);
+}
+
+TEST_F(ModalKeysFixture, ClickOnTheDefaultButtonAnswersTheBox)
+{
+    EXPECT_EQ(WithBox(mbOKCancel,
+                  [&](QMessageBox* box) {
+                      QPointer<QAbstractButton> def = box->defaultButton();
+                      ASSERT_TRUE(def);
+                      ClickWidget(def);
+                  }),
+        mrOk);
+}
+
+TEST_F(ModalKeysFixture, AFormReleasedWhileABoxIsUpGoesOnlyAfterTheBoxReturned)
+{
+    bool aliveDuringBox = false;
+    WithBox(mbOKOnly, [&](QMessageBox* box) {
+        form->Close(); // a posted close, a shell timer: the form asks to be freed
+        ProcessEvents();
+        aliveDuringBox = !destroyed && box->isVisible();
+    });
+    EXPECT_TRUE(aliveDuringBox);
+    EXPECT_FALSE(destroyed);
+    ProcessEvents();
+    EXPECT_TRUE(destroyed);
 }
 
 } // namespace

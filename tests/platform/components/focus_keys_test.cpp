@@ -5,11 +5,15 @@
 
 #include "platform/components/Application.h"
 #include "platform/components/Button.h"
+#include "platform/components/CheckBox.h"
+#include "platform/components/ComboBox.h"
 #include "platform/components/Edit.h"
 #include "platform/components/Form.h"
+#include "platform/components/ListView.h"
 #include "platform/components/Memo.h"
 #include "platform/components/Panel.h"
 
+#include <QFontInfo>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -331,6 +335,66 @@ TEST_F(FocusFixture, AcceleratorsReachSelfDrawnControls)
     EXPECT_EQ(box->toggles, 1);
     EXPECT_TRUE(TControl::IsAccel('a', "R&&D &all"));
     EXPECT_FALSE(TControl::IsAccel('d', "R&&D"));
+}
+
+} // namespace
+
+namespace {
+
+// Every kind of control that takes the focus shows it once the keyboard moved it there: its
+// picture with the focus differs from its picture without.
+TEST(FocusVisible, EveryControlTheTabKeyReachesShowsItsFocus)
+{
+    EnsureApplication();
+    TOwned<TForm> form(CreateForm<TForm>());
+    form->SetBounds(0, 0, 420, 260);
+    auto make = [&](auto* c, int top, int height) {
+        c->SetParent(form.get());
+        c->SetBounds(10, top, 200, height);
+        return c;
+    };
+    auto* edit = make(new TEdit(form.get()), 10, 21);
+    auto* button = make(new TButton(form.get()), 40, 25);
+    button->SetCaption("确定");
+    auto* check = make(new TCheckBox(form.get()), 75, 21);
+    check->SetCaption("包含退货");
+    auto* combo = make(new TComboBox(form.get()), 105, 21);
+    combo->Items()->Add("全部");
+    auto* list = make(new TListView(form.get()), 135, 100); // empty: no current row to mark
+    ShowAndActivate(*form);
+    edit->SetFocus();
+    ProcessEvents();
+
+    struct Case {
+        const char* name;
+        TWinControl* control;
+    } cases[] = { { "button", button }, { "check box", check }, { "combo box", combo },
+        { "list view", list } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage before = c.control->Handle()->grab().toImage();
+        PressKey(Qt::Key_Tab);
+        ProcessEvents();
+        ASSERT_TRUE(c.control->Focused());
+        const QImage after = c.control->Handle()->grab().toImage();
+        EXPECT_NE(before, after) << "the focus is invisible";
+    }
+}
+
+// The families the forms name resolve to one installed face through the installation's font
+// mapping, Chinese and Latin alike.
+TEST(FontMapping, FormFamiliesResolveToOneInstalledFace)
+{
+    EnsureApplication();
+    // The face's name as this (Chinese) locale spells it; without the face installed the
+    // request falls back to a Latin-only face.
+    const QString face = QFontInfo(QFont("WenQuanYi Zen Hei")).family();
+    ASSERT_FALSE(face.startsWith("DejaVu")) << "the CJK face is not installed";
+    for (const char* family : { "宋体", "SimSun", "新細明體", "MingLiU", "Tahoma", "MS Sans Serif",
+             "Arial", "Sans Serif" }) {
+        SCOPED_TRACE(family);
+        EXPECT_EQ(QFontInfo(QFont(QString::fromUtf8(family), 9)).family(), face);
+    }
 }
 
 } // namespace
