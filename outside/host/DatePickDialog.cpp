@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 
 #include <QCalendarWidget>
+#include <QLocale>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -23,6 +24,8 @@ DatePickDialog::DatePickDialog(const QDate& start, bool localEra, QWidget* paren
     };
     setWindowTitle(QStringLiteral("日期快手"));
     calendar_->setGridVisible(true);
+    // Month and day names as the host's users read them, whatever the machine's locale.
+    calendar_->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     calendar_->setSelectedDate(start.isValid() ? start : clockToday());
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

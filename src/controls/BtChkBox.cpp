@@ -1,5 +1,6 @@
 #include "controls/BtChkBox.h"
 
+#include "platform/components/ComponentRef.h"
 #include "platform/components/Properties.h"
 
 #include <QFontMetrics>
@@ -164,9 +165,10 @@ void TBitCheckBox::Toggle() { SetState(NextCheckBoxState(state_, allowGrayed_));
 
 void TBitCheckBox::Click()
 {
+    TComponentRef<TBitCheckBox> self(this); // OnClick may free the box
     Toggle();
     TCustomControl::Click();
-    if (TComponent::IsLive(this) && !IsDestroying() && CanFocus())
+    if (self && !IsDestroying() && CanFocus())
         SetFocus();
 }
 

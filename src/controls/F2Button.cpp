@@ -1,5 +1,6 @@
 #include "controls/F2Button.h"
 
+#include "platform/components/ComponentRef.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/Form.h"
 
@@ -111,12 +112,12 @@ void TF2Button::AlignToControl()
 void TF2Button::Click()
 {
     TGSpeedButton::Click();
-    TWinControl* control = f2Control_;
-    if (!control || !TComponent::IsLive(control) || !control->Enabled())
+    TComponentRef<TWinControl> control(f2Control_); // OnClick may have freed it
+    if (!control || !control->Enabled())
         return;
     if (control->CanFocus())
         control->SetFocus();
-    if (TComponent::IsLive(control) && control->Focused())
+    if (control && control->Focused())
         SendLookupRequest(control);
 }
 

@@ -5,6 +5,7 @@
 
 #include "lib/StrFields.h"
 #include "platform/CodePage.h"
+#include "platform/components/ComponentRef.h"
 #include "platform/components/Form.h"
 
 #include <QEvent>
@@ -56,9 +57,10 @@ bool TVixListView::HandleWidgetEvent(QObject* receiver, QEvent* event)
 {
     if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && !Focused()) {
+        TComponentRef<TVixListView> self(this); // leaving the old control may free the list
         if (CanFocus())
             SetFocus();
-        if (!TComponent::IsLive(this) || IsDestroying() || !Focused())
+        if (!self || IsDestroying() || !Focused())
             return true; // the focus stayed elsewhere: the click is not for the list
     }
     return TListView::HandleWidgetEvent(receiver, event);
@@ -696,12 +698,14 @@ void TSelectPanel::SetEditMask(const std::string& mask)
 
 void TSelectPanel::LookupClick(TWinControl* target)
 {
+    TComponentRef<TSelectPanel> self(this);
+    TComponentRef<TWinControl> alive(target);
     if (target->CanFocus())
         target->SetFocus();
-    if (!TComponent::IsLive(target) || IsDestroying())
+    if (!self || !alive || IsDestroying())
         return;
     SendLookupRequest(target);
-    if (TComponent::IsLive(target) && EventsEnabled())
+    if (self && alive && EventsEnabled())
         OnOpenWinClick(this, target);
 }
 
@@ -1102,10 +1106,11 @@ void TSelectPanel::DoExit()
 
 void TSelectPanel::SetFocus()
 {
+    TComponentRef<TSelectPanel> self(this);
     TGroupBox::SetFocus();
     // The focus belongs in one of the entry controls: the list, or the begin edit.
     TWinControl* target = IsListMode() ? static_cast<TWinControl*>(listBox_) : edBegin_;
-    if (TComponent::IsLive(this) && !IsDestroying() && target->CanFocus())
+    if (self && !IsDestroying() && target->CanFocus())
         target->SetFocus();
 }
 

@@ -1,5 +1,6 @@
 #include "controls/ZrRadioButton.h"
 
+#include "platform/components/ComponentRef.h"
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRadioButton>
@@ -92,12 +93,13 @@ void TZrRadioButton::SetChecked(bool v)
     }
     if (!v)
         return;
+    TComponentRef<TZrRadioButton> self(this); // OnChange may free the button
     if (TWinControl* p = Parent())
         for (int i = 0; i < p->ControlCount(); ++i)
             if (auto* r = dynamic_cast<TZrRadioButton*>(p->Controls(i)); r && r != this)
                 r->SetChecked(false);
     Changed();
-    if (!clicksDisabled_ && TComponent::IsLive(this) && !IsDestroying())
+    if (self && !clicksDisabled_ && !IsDestroying())
         Click();
 }
 

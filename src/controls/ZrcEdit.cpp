@@ -1,6 +1,7 @@
 #include "controls/ZrcEdit.h"
 
 #include "controls/F2Button.h"
+#include "platform/components/ComponentRef.h"
 
 namespace zrv {
 
@@ -164,9 +165,10 @@ void TZrBtnDBEdit::ButtonClick()
             OnDialog(this);
         return;
     }
+    TComponentRef<TZrBtnDBEdit> self(this); // leaving the old control may free this one
     if (CanFocus())
         SetFocus();
-    if (TComponent::IsLive(this) && !IsDestroying() && Focused())
+    if (self && !IsDestroying() && Focused())
         SendLookupRequest(this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "lib/LibRTTI.h"
 
+#include "platform/components/ComponentRef.h"
 #include "platform/components/Control.h"
 #include "platform/components/Properties.h"
 
@@ -50,8 +51,9 @@ void ClickControl(TControl* control, uintptr_t wParam, intptr_t lParam)
 {
     if (!control || control->IsDestroying())
         return;
+    TComponentRef<TControl> alive(control); // the press may free the control
     control->Perform(WM_LBUTTONDOWN, wParam | MK_LBUTTON, lParam);
-    if (TComponent::IsLive(control))
+    if (alive)
         control->Perform(WM_LBUTTONUP, wParam, lParam);
 }
 

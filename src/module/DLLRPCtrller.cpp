@@ -4,6 +4,7 @@
 #include "module/ContractGuard.h"
 #include "module/DLLFunc.h"
 #include "platform/CodePage.h"
+#include "platform/components/ComponentRef.h"
 
 #include <QWidget>
 
@@ -107,8 +108,9 @@ int32_t TDLLRPCtrller::OpenWindow(const Variant& context)
         Window = window;
         Window->SetModulePath(ModuleFilePath());
         Window->SetHostObject(HostObject);
+        TComponentRef<TfrmBaseGene> alive(window);
         DoCreate();
-        if (!TComponent::IsLive(window)) {
+        if (!alive) {
             Window = nullptr; // the shell closed it when it heard of the creation
             return -1;
         }

@@ -55,7 +55,7 @@ TEST(HvResD5, HoldsEveryPictureTheFormsUseAsStripsOfSquareImages)
 TEST(HvResD5, AnswersFalseForNumbersItDoesNotHold)
 {
     HvBmpImage image { 7, 7, nullptr };
-    for (int id : { 0, -1, 5, GetMaxBmpID() + 1 }) {
+    for (int id : { 0, -1, 6, GetMaxBmpID() + 1 }) {
         EXPECT_EQ(LoadBmp(&image, id), 0) << id;
         EXPECT_EQ(image.width, 7) << "left alone";
     }

@@ -686,8 +686,8 @@ bool TfrmBaseGene::HandleWidgetEvent(QObject* receiver, QEvent* event)
 void TfrmBaseGene::WndProc(TMessage& message)
 {
     if (message.Msg == WM_F2CONTROL) {
-        auto* target = reinterpret_cast<TComponent*>(message.LParam);
-        if (TComponent::IsLive(target))
+        // Only a control of this form's own is taken from the number.
+        if (TComponent* target = OwnedComponentAt(reinterpret_cast<const void*>(message.LParam)))
             F2Pressed(VK_F2, dynamic_cast<TWinControl*>(target));
         return;
     }

@@ -6,6 +6,7 @@
 #include "forms/base/MessageLog.h"
 #include "forms/base/SConnect.h"
 #include "forms/base/ServerCalls.h"
+#include "lib/AlertLog.h"
 #include "lib/StrFields.h"
 #include "lib/VariantCodePage.h"
 #include "platform/Automation.h"
@@ -85,9 +86,13 @@ bool TServerLink::ConnectServer()
 void TServerLink::RecordConnectionFailure(const std::string& text)
 {
     const std::string& address = connection_->Address();
-    log_.RecordError("No connection to the application server at "
+    const std::string line = "No connection to the application server at "
         + (address.empty() ? std::string("(no address)") : address) + ":"
-        + std::to_string(connection_->Port()) + ": " + text);
+        + std::to_string(connection_->Port()) + ": " + text;
+    log_.RecordError(line);
+    // The window closes on this failure and its logs go with it: the installation's alert log
+    // keeps the address for whoever sets the profile right.
+    WriteAlertLog("Connect", line, "D");
 }
 
 void TServerLink::Disconnect()

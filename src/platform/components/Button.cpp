@@ -81,4 +81,17 @@ void TButton::Click()
     TButtonControl::Click();
 }
 
+bool TButton::AnswersDialogKey(TDialogKeyRole role) const
+{
+    switch (role) {
+    case TDialogKeyRole::drFocused:
+        return true;
+    case TDialogKeyRole::drDefault:
+        return default_;
+    case TDialogKeyRole::drCancel:
+        return cancel_;
+    }
+    return false;
+}
+
 } // namespace zrv

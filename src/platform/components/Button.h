@@ -39,6 +39,8 @@ public:
 
     // Sets the form's ModalResult to this button's, then runs OnClick.
     void Click() override;
+    // Enter when focused or Default, Esc when Cancel.
+    bool AnswersDialogKey(TDialogKeyRole role) const override;
 
 protected:
     TButton(TComponent* owner, QPushButton* handle);

@@ -1,17 +1,10 @@
 #include "platform/components/Component.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace zrv {
 
 namespace {
-    std::unordered_set<const void*>& LiveComponents()
-    {
-        static std::unordered_set<const void*> live;
-        return live;
-    }
-
     bool IsIdentStart(char c)
     {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
@@ -31,7 +24,6 @@ const TClassInfo& TComponent::StaticClassInfo()
 
 TComponent::TComponent(TComponent* owner)
 {
-    LiveComponents().insert(this);
     if (owner)
         owner->InsertComponent(this);
 }
@@ -39,9 +31,11 @@ TComponent::TComponent(TComponent* owner)
 TComponent::~TComponent()
 {
     state_ |= csDestroying;
-    std::vector<TComponent*> notifies;
-    notifies.swap(freeNotifies_);
-    for (TComponent* c : notifies) {
+    // One at a time, from the list itself: whoever hears of this end may end others on the
+    // list meanwhile (a weak reference that goes away takes itself off).
+    while (!freeNotifies_.empty()) {
+        TComponent* c = freeNotifies_.front();
+        freeNotifies_.erase(freeNotifies_.begin());
         auto& theirs = c->freeNotifies_;
         theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
         c->Notification(this, TOperation::opRemove);
@@ -49,7 +43,6 @@ TComponent::~TComponent()
     DestroyComponents();
     if (owner_)
         owner_->RemoveComponent(this);
-    LiveComponents().erase(this);
 }
 
 void TComponent::Free()
@@ -207,9 +200,16 @@ void TComponent::Notification(TComponent* component, TOperation operation)
             c->Notification(component, operation);
 }
 
-bool TComponent::IsLive(const void* pointer)
+TComponent* TComponent::OwnedComponentAt(const void* address) const
 {
-    return pointer && LiveComponents().count(pointer) > 0;
+    if (!address)
+        return nullptr;
+    if (address == static_cast<const void*>(this))
+        return const_cast<TComponent*>(this);
+    for (TComponent* c : components_)
+        if (TComponent* found = c->OwnedComponentAt(address))
+            return found;
+    return nullptr;
 }
 
 } // namespace zrv

@@ -79,9 +79,11 @@ public:
     virtual TComponent* GetParentComponent() const { return nullptr; }
     virtual bool SetParentComponent(TComponent* /*parent*/) { return false; }
 
-    // Whether a pointer is a component that exists right now (property routines that take
-    // object references as numbers check with this before using them).
-    static bool IsLive(const void* pointer);
+    // This component or one it owns, directly or through its components, that sits at an
+    // address; nullptr when there is none. Where a component travels as a number (a message
+    // parameter, an ordinal property value), only a component of the receiver's own tree is
+    // trusted. To keep hold of a component, use TComponentRef (ComponentRef.h).
+    TComponent* OwnedComponentAt(const void* address) const;
 
 private:
     void ClearOwnerField();

@@ -1,8 +1,8 @@
 #include "platform/components/Control.h"
 
-#include "platform/components/Form.h"
 #include "platform/components/Menus.h"
-#include "platform/components/WidgetRouter.h"
+#include "platform/components/ParentForm.h"
+#include "platform/components/WidgetMap.h"
 #include "platform/components/WinControl.h"
 
 #include <QApplication>
@@ -89,7 +89,7 @@ TControl::~TControl()
     if (parent_)
         parent_->RemoveControl(this);
     popupMenu_ = nullptr;
-    WidgetRouter::UnregisterControl(this);
+    WidgetMap::UnregisterControl(this);
     if (handle_) {
         QWidget* w = handle_;
         handle_ = nullptr;
@@ -107,13 +107,13 @@ void TControl::AdoptHandle(QWidget* handle)
     handle_ = handle;
     handle->hide();
     handle->setAttribute(Qt::WA_DeleteOnClose, false);
-    WidgetRouter::Register(handle, this);
+    WidgetMap::Register(handle, this);
     ApplyFont();
 }
 
-void TControl::RegisterInnerWidget(QObject* widget) { WidgetRouter::Register(widget, this); }
+void TControl::RegisterInnerWidget(QObject* widget) { WidgetMap::Register(widget, this); }
 
-TControl* TControl::FromWidget(const QObject* widget) { return WidgetRouter::Find(widget); }
+TControl* TControl::FromWidget(const QObject* widget) { return WidgetMap::Find(widget); }
 
 bool TControl::SetParent(TWinControl* parent)
 {
@@ -673,12 +673,12 @@ bool TControl::HandleWidgetEvent(QObject* receiver, QEvent* event)
     }
 }
 
-TCustomForm* GetParentForm(const TControl* control)
+IParentForm* ParentFormOf(const TControl* control)
 {
     const TControl* c = control;
     while (c && c->Parent())
         c = c->Parent();
-    return dynamic_cast<TCustomForm*>(const_cast<TControl*>(c));
+    return dynamic_cast<IParentForm*>(const_cast<TControl*>(c));
 }
 
 } // namespace zrv

@@ -23,8 +23,8 @@ class QWidget;
 namespace zrv {
 
 class TWinControl;
-class TCustomForm;
 class TPopupMenu;
+class IParentForm;
 
 enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
@@ -34,6 +34,8 @@ constexpr TAnchors DefaultAnchors = AnchorBit(akLeft) | AnchorBit(akTop);
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum class TLeftRight { taLeftJustify, taRightJustify };
+// What a push button is to its form's Enter and Esc (see TControl::AnswersDialogKey).
+enum class TDialogKeyRole { drFocused, drDefault, drCancel };
 
 using TMouseEvent = TEvent<TObject*, TMouseButton, TShiftState, int, int>;
 using TMouseMoveEvent = TEvent<TObject*, TShiftState, int, int>;
@@ -130,6 +132,10 @@ public:
     virtual bool DialogChar(TKeyChar /*ch*/) { return false; }
     // Whether `caption` marks `ch` (compared without regard to case) with "&".
     static bool IsAccel(TKeyChar ch, const std::string& caption);
+    // Whether the form's Enter or Esc clicks this control in the given role: Enter clicks the
+    // focused push button, else the default one; Esc clicks the cancel button. Push buttons
+    // answer; the form then calls Click.
+    virtual bool AnswersDialogKey(TDialogKeyRole /*role*/) const { return false; }
     // Sends a message at once; PostMessage (TWinControl) sends it later from the event loop.
     intptr_t Perform(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
     virtual void WndProc(TMessage& message);
@@ -227,7 +233,8 @@ private:
     bool mousePressedInside_ = false;
 };
 
-// The form a control sits on (walking up the parents), nullptr when there is none.
-TCustomForm* GetParentForm(const TControl* control);
+// The form a control sits on (walking up the parents), as far as controls need it; nullptr
+// when there is none. Form.h has GetParentForm for the form itself.
+IParentForm* ParentFormOf(const TControl* control);
 
 } // namespace zrv

@@ -1,6 +1,7 @@
 #include "platform/components/Dialogs.h"
 
 #include "platform/components/Application.h"
+#include "platform/components/ComponentRef.h"
 #include "platform/components/ModalLoop.h"
 
 #include <QAbstractButton>
@@ -160,13 +161,13 @@ TModalResult TQtDialogPresenter::MessageDialog(const TMessageDialogRequest& requ
 TModalResult TQtDialogPresenter::ShowModal(TCustomForm& form)
 {
     QPointer<QWidget> handle = form.Handle();
-    TComponent* self = &form;
+    TComponentRef<TCustomForm> self(&form);
     if (handle)
         handle->setWindowModality(Qt::ApplicationModal);
     form.ShowForm();
     TModalLoopScope loop;
     while (true) {
-        if (!TComponent::IsLive(self) || !handle)
+        if (!self || !handle)
             return mrCancel; // freed while it ran
         if (form.ModalResult() != mrNone) {
             if (form.CloseModal())
@@ -225,7 +226,7 @@ TModalResult TScriptedDialogPresenter::MessageDialog(const TMessageDialogRequest
 
 TModalResult TScriptedDialogPresenter::ShowModal(TCustomForm& form)
 {
-    TComponent* self = &form;
+    TComponentRef<TCustomForm> self(&form);
     Record r;
     r.kind = Record::Kind::Modal;
     r.formClass = form.ClassName();
@@ -241,9 +242,9 @@ TModalResult TScriptedDialogPresenter::ShowModal(TCustomForm& form)
         formScripts_.pop_front();
     } else if (auto it = byClass_.find(r.formClass); it != byClass_.end())
         script = it->second;
-    if (script && TComponent::IsLive(self))
+    if (script && self)
         script(form);
-    if (!TComponent::IsLive(self)) {
+    if (!self) {
         records_[index].answer = mrCancel;
         return mrCancel;
     }
@@ -252,7 +253,7 @@ TModalResult TScriptedDialogPresenter::ShowModal(TCustomForm& form)
     form.CloseModal(); // a refusal leaves mrNone, which is what the caller then sees
     TModalResult result = form.ModalResult();
     records_[index].answer = result;
-    if (TComponent::IsLive(self))
+    if (self)
         form.Hide();
     return result;
 }
@@ -295,9 +296,15 @@ void ReleaseDefaultDialogPresenter()
 
 std::shared_ptr<TDialogPresenter> SetDialogPresenter(std::shared_ptr<TDialogPresenter> presenter)
 {
+    RegisterDialogs();
     std::shared_ptr<TDialogPresenter> previous = std::move(Current());
     Current() = std::move(presenter);
     return previous;
+}
+
+void RegisterDialogs()
+{
+    RegisterModalFormRunner([](TCustomForm& form) { return DialogPresenter().ShowModal(form); });
 }
 
 TModalResult ShowMessageDialog(const TMessageDialogRequest& request)

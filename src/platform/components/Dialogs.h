@@ -126,6 +126,9 @@ private:
 // The presenter in force and its replacement (returns the previous one).
 TDialogPresenter& DialogPresenter();
 std::shared_ptr<TDialogPresenter> SetDialogPresenter(std::shared_ptr<TDialogPresenter> presenter);
+// Lets forms run modally (ShowModal) through the presenter in force. RegisterStandardClasses
+// and SetDialogPresenter call it.
+void RegisterDialogs();
 // Drops the presenter DialogPresenter made for want of one (the runtime, when it is taken down);
 // an installed presenter stays.
 void ReleaseDefaultDialogPresenter();

@@ -1,10 +1,10 @@
 #include "platform/components/Form.h"
 
 #include "platform/components/Application.h"
+#include "platform/components/ComponentRef.h"
+#include "platform/components/FormResources.h"
 #include "platform/components/ModalLoop.h"
-#include "platform/components/Button.h"
-#include "platform/components/Dialogs.h"
-#include "platform/components/FormReader.h"
+#include "platform/components/WidgetRouter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -51,6 +51,27 @@ namespace {
     // Properties older descriptions carry that mean nothing here.
     int Ignored(const TCustomForm*) { return 0; }
     void IgnoreInt(TCustomForm*, int64_t) { }
+
+    TFormDescriptionLoader& Loader()
+    {
+        static TFormDescriptionLoader loader = nullptr;
+        return loader;
+    }
+
+    TModalFormRunner& ModalRunner()
+    {
+        static TModalFormRunner runner = nullptr;
+        return runner;
+    }
+
+    // The nearest description of the class chain, nullptr when there is none.
+    const TFormDescription* FirstDescription(const TClassInfo& cls)
+    {
+        for (const TClassInfo* c = &cls; c; c = c->Parent())
+            if (const TFormDescription* d = FormResources::Find(c->Name()))
+                return d;
+        return nullptr;
+    }
 
     class FormWidget : public QWidget {
     public:
@@ -114,6 +135,7 @@ TCustomForm::TCustomForm(TComponent* owner)
     SetColor(clBtnFace);
     ApplyWindowFlags();
     Screen().AddForm(this);
+    WidgetRouter::Install(); // keys, focus and posted messages reach the form's controls
 }
 
 TCustomForm::~TCustomForm()
@@ -129,7 +151,11 @@ TCustomForm::~TCustomForm()
 void TCustomForm::AfterConstruction()
 {
     formState_ |= fsCreating;
-    LoadFormDescriptions(*this);
+    if (TFormDescriptionLoader load = Loader())
+        load(*this);
+    else if (const TFormDescription* d = FirstDescription(ClassInfo()))
+        throw EFormDescriptionError(d->fileName, d->root.line,
+            "no description reader is registered to read it (RegisterStandardClasses)");
     formState_ &= ~uint32_t(fsCreating);
     DoCreate();
 }
@@ -491,7 +517,9 @@ TModalResult TCustomForm::ShowModal()
         return mrNone;
     modalResult_ = mrNone;
     formState_ |= fsModal;
-    TModalResult result = DialogPresenter().ShowModal(*this);
+    // Without a presenter nobody could answer the form: it is cancelled.
+    TModalFormRunner run = ModalRunner();
+    TModalResult result = run ? run(*this) : mrCancel;
     formState_ &= ~uint32_t(fsModal);
     return result;
 }
@@ -504,7 +532,7 @@ void TCustomForm::Release()
     PostMessage(CM_RELEASE);
 }
 
-TButton* TCustomForm::FindDialogButton(bool defaultButton) const
+TControl* TCustomForm::FindDialogButton(TDialogKeyRole role) const
 {
     std::vector<const TWinControl*> stack { this };
     while (!stack.empty()) {
@@ -512,9 +540,10 @@ TButton* TCustomForm::FindDialogButton(bool defaultButton) const
         stack.pop_back();
         for (int i = 0; i < w->ControlCount(); ++i) {
             TControl* c = w->Controls(i);
-            if (auto* b = dynamic_cast<TButton*>(c)) {
-                if ((defaultButton ? b->Default() : b->Cancel()) && b->CanFocus())
-                    return b;
+            if (c->AnswersDialogKey(TDialogKeyRole::drFocused)) { // a push button
+                auto* w = dynamic_cast<TWinControl*>(c);
+                if (c->AnswersDialogKey(role) && w && w->CanFocus())
+                    return c;
             } else if (auto* sub = dynamic_cast<TWinControl*>(c))
                 stack.push_back(sub);
         }
@@ -535,11 +564,11 @@ bool TCustomForm::DialogKey(uint16_t key, TShiftState shift)
     case VK_RETURN: {
         if (shift & (ssCtrl | ssShift))
             return false;
-        if (auto* focused = dynamic_cast<TButton*>(activeControl_)) {
-            focused->Click();
+        if (activeControl_ && activeControl_->AnswersDialogKey(TDialogKeyRole::drFocused)) {
+            activeControl_->Click();
             return true;
         }
-        if (TButton* b = FindDialogButton(true)) {
+        if (TControl* b = FindDialogButton(TDialogKeyRole::drDefault)) {
             b->Click();
             return true;
         }
@@ -548,7 +577,7 @@ bool TCustomForm::DialogKey(uint16_t key, TShiftState shift)
     case VK_ESCAPE: {
         if (shift & ssModifiers)
             return false;
-        if (TButton* b = FindDialogButton(false)) {
+        if (TControl* b = FindDialogButton(TDialogKeyRole::drCancel)) {
             b->Click();
             return true;
         }
@@ -562,7 +591,8 @@ bool TCustomForm::DialogKey(uint16_t key, TShiftState shift)
 bool TCustomForm::BroadcastDialogChar(TKeyChar ch)
 {
     std::vector<const TWinControl*> stack { this };
-    std::vector<TControl*> order;
+    // A control's accelerator may free other controls: hold them weakly.
+    std::vector<TComponentRef<TControl>> order;
     while (!stack.empty()) {
         const TWinControl* w = stack.back();
         stack.pop_back();
@@ -575,8 +605,8 @@ bool TCustomForm::BroadcastDialogChar(TKeyChar ch)
                 stack.push_back(sub);
         }
     }
-    for (TControl* c : order)
-        if (TComponent::IsLive(c) && c->DialogChar(ch))
+    for (const TComponentRef<TControl>& c : order)
+        if (c && c->DialogChar(ch))
             return true;
     return false;
 }
@@ -665,5 +695,14 @@ TForm::TForm(TComponent* owner)
     : TCustomForm(owner)
 {
 }
+
+TCustomForm* GetParentForm(const TControl* control)
+{
+    return dynamic_cast<TCustomForm*>(ParentFormOf(control));
+}
+
+void RegisterFormDescriptionLoader(TFormDescriptionLoader loader) { Loader() = loader; }
+
+void RegisterModalFormRunner(TModalFormRunner runner) { ModalRunner() = runner; }
 
 } // namespace zrv

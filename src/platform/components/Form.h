@@ -5,12 +5,15 @@
 // button) and Esc (cancel button), closes through OnCloseQuery/OnClose with a close action,
 // runs modally through the dialog presenter, and takes posted messages (a close request posted
 // while the form is being opened runs only after the opening code has returned).
+//
+// What the form needs from the units above it comes through registrations: the description
+// reader (RegisterStandardClasses registers it) and the dialog presenter that runs forms
+// modally (Dialogs.h registers it).
 
+#include "platform/components/ParentForm.h"
 #include "platform/components/WinControl.h"
 
 namespace zrv {
-
-class TButton;
 
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
@@ -51,7 +54,7 @@ using TCloseQueryEvent = TEvent<TObject*, bool&>;
 constexpr int kFormFrameWidth = 8;
 constexpr int kFormFrameHeight = 27;
 
-class TCustomForm : public TWinControl {
+class TCustomForm : public TWinControl, public IParentForm {
 public:
     explicit TCustomForm(TComponent* owner);
     ~TCustomForm() override;
@@ -71,21 +74,22 @@ public:
     void SetClientHeight(int h) override;
     QWidget* ClientWidget() const override;
 
+    TWinControl* FormControl() override { return this; }
     TWinControl* ActiveControl() const { return activeControl_; }
     // Focuses the control when the form is showing; otherwise it gets the focus when the form
     // is shown. False when the control cannot take the focus.
     bool SetActiveControl(TWinControl* control);
     // The control that has the focus as far as OnEnter/OnExit are concerned.
-    TWinControl* FocusedControl() const { return focusedControl_; }
+    TWinControl* FocusedControl() const override { return focusedControl_; }
     // Focus bookkeeping: raises OnExit/OnEnter between the old and the new focused control.
     // False when an event handler moved the focus elsewhere meanwhile.
-    bool SetFocusedControl(TWinControl* control);
-    void FocusControl(TWinControl* control);
+    bool SetFocusedControl(TWinControl* control) override;
+    void FocusControl(TWinControl* control) override;
     // Forget focus inside a control that goes away or is hidden.
-    void DefocusControl(TWinControl* control, bool removing);
+    void DefocusControl(TWinControl* control, bool removing) override;
     bool Active() const;
 
-    bool KeyPreview() const { return keyPreview_; }
+    bool KeyPreview() const override { return keyPreview_; }
     void SetKeyPreview(bool v) { keyPreview_ = v; }
     TModalResult ModalResult() const { return modalResult_; }
     void SetModalResult(TModalResult r);
@@ -127,9 +131,9 @@ public:
 
     // The form's dialog keys: Tab moves the focus, Enter clicks the focused or the default
     // button, Esc clicks the cancel button. True when the key was handled.
-    virtual bool DialogKey(uint16_t key, TShiftState shift);
+    bool DialogKey(uint16_t key, TShiftState shift) override;
     // Offers an accelerator character to the visible, enabled controls in creation order.
-    bool BroadcastDialogChar(TKeyChar ch);
+    bool BroadcastDialogChar(TKeyChar ch) override;
 
     void WndProc(TMessage& message) override;
     void Notification(TComponent* component, TOperation operation) override;
@@ -159,7 +163,7 @@ protected:
 private:
     void PlaceOnShow();
     void RaiseWindow();
-    TButton* FindDialogButton(bool defaultButton) const;
+    TControl* FindDialogButton(TDialogKeyRole role) const;
     bool WindowShown() const;
     int FrameWidth() const;
     int FrameHeight() const;
@@ -180,6 +184,16 @@ private:
     bool released_ = false;
     std::string caption_;
 };
+
+// The form a control sits on (walking up the parents), nullptr when there is none.
+TCustomForm* GetParentForm(const TControl* control);
+
+// Reads the descriptions of a form's class chain into it (see FormReader.h).
+using TFormDescriptionLoader = void (*)(TComponent& root);
+void RegisterFormDescriptionLoader(TFormDescriptionLoader loader);
+// Runs a form modally and gives its modal result (the dialog presenter in force, Dialogs.h).
+using TModalFormRunner = TModalResult (*)(TCustomForm& form);
+void RegisterModalFormRunner(TModalFormRunner runner);
 
 class TForm : public TCustomForm {
 public:

@@ -3,6 +3,7 @@
 #include "platform/components/Bitmap.h"
 #include "platform/components/Collection.h"
 #include "platform/components/Component.h"
+#include "platform/components/ComponentRef.h"
 #include "platform/components/Control.h"
 #include "platform/components/FormResources.h"
 #include "platform/components/Properties.h"
@@ -66,15 +67,16 @@ namespace {
                     Fail(f.line,
                         "'" + f.target + "' cannot be assigned to property " + f.prop->Name);
             }
-            for (TComponent* c : loaded_)
-                c->Loaded();
+            for (const TComponentRef<TComponent>& c : loaded_)
+                if (c)
+                    c->Loaded();
             loaded_.clear();
         }
 
         void Abandon()
         {
-            for (TComponent* c : loaded_)
-                if (TComponent::IsLive(c))
+            for (const TComponentRef<TComponent>& c : loaded_)
+                if (c)
                     c->SetLoadingState(false);
             loaded_.clear();
         }
@@ -350,7 +352,7 @@ namespace {
 
         TComponent& root_;
         std::string file_;
-        std::vector<TComponent*> loaded_;
+        std::vector<TComponentRef<TComponent>> loaded_;
         std::vector<Fixup> fixups_;
     };
 

@@ -1,6 +1,8 @@
 #include "platform/components/Graphics.h"
 
 #include <QColor>
+#include <QGuiApplication>
+#include <QPalette>
 
 namespace zrv {
 
@@ -41,10 +43,81 @@ namespace {
     };
 } // namespace
 
+namespace {
+    // The system colours the application's style paints with, so that what a control draws
+    // itself (tabs, captions, pictures) matches the widgets the style draws. The table above
+    // answers for the colours a style has no role for, and when no application runs.
+    bool PaletteColor(int index, TColor& out)
+    {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return false;
+        const QPalette palette = QGuiApplication::palette();
+        QPalette::ColorRole role;
+        QPalette::ColorGroup group = QPalette::Active;
+        switch (index) {
+        case 0: // scroll bar
+        case 4: // menu
+        case 10: // active border
+        case 11: // inactive border
+        case 15: // button face
+        case 22: // 3-D light
+            role = QPalette::Button;
+            break;
+        case 5: // window
+            role = QPalette::Base;
+            break;
+        case 7: // menu text
+        case 8: // window text
+        case 18: // button text
+            role = QPalette::WindowText;
+            break;
+        case 2: // active caption
+        case 13: // highlight
+            role = QPalette::Highlight;
+            break;
+        case 9: // caption text
+        case 14: // highlight text
+            role = QPalette::HighlightedText;
+            break;
+        case 3: // inactive caption
+            role = QPalette::Midlight;
+            break;
+        case 19: // inactive caption text
+            role = QPalette::ButtonText;
+            break;
+        case 16: // button shadow
+            role = QPalette::Mid;
+            break;
+        case 17: // grey text
+            role = QPalette::Text;
+            group = QPalette::Disabled;
+            break;
+        case 20: // button highlight
+            role = QPalette::Light;
+            break;
+        case 21: // 3-D dark shadow
+            role = QPalette::Shadow;
+            break;
+        case 23: // info text
+            role = QPalette::ToolTipText;
+            break;
+        case 24: // info background
+            role = QPalette::ToolTipBase;
+            break;
+        default:
+            return false;
+        }
+        out = FromQColor(palette.color(group, role));
+        return true;
+    }
+} // namespace
+
 TColor ColorToRGB(TColor color)
 {
     if (color & clSystemColor) {
         int index = color & 0xFF;
+        if (TColor fromPalette; PaletteColor(index, fromPalette))
+            return fromPalette;
         if (index < static_cast<int>(sizeof kSystemColors / sizeof kSystemColors[0]))
             return kSystemColors[index];
         return clBlack;

@@ -1,5 +1,6 @@
 #include "platform/components/ListView.h"
 
+#include "platform/components/ComponentRef.h"
 #include "platform/components/ImageList.h"
 
 #include <QHeaderView>
@@ -57,8 +58,9 @@ namespace {
             if (!e || !item)
                 return;
             std::string text = e->text().toStdString();
+            TComponentRef<TListView> alive(lv_); // OnEdited may free the list
             lv_->Edited(item, text);
-            if (TComponent::IsLive(lv_) && lv_->Items()->IndexOf(item) >= 0)
+            if (alive && lv_->Items()->IndexOf(item) >= 0)
                 item->SetCaption(text);
             (void)model;
         }

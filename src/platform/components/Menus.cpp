@@ -1,6 +1,6 @@
 #include "platform/components/Menus.h"
 
-#include "platform/components/Control.h"
+#include "platform/components/ComponentRef.h"
 #include "platform/components/ImageList.h"
 
 #include <QAction>
@@ -275,8 +275,8 @@ static void BuildQtMenu(QMenu* menu, TMenuItem* root, TImageList* images)
         if (images && item->ImageIndex() >= 0)
             a->setIcon(images->Icon(item->ImageIndex()));
         QPointer<QMenu> owner = menu;
-        QObject::connect(a, &QAction::triggered, a, [item] {
-            if (TComponent::IsLive(item))
+        QObject::connect(a, &QAction::triggered, a, [item = TComponentRef<TMenuItem>(item)] {
+            if (item)
                 item->Click();
         });
     }

@@ -1,5 +1,6 @@
 #include "platform/components/PageControl.h"
 
+#include "platform/components/ComponentRef.h"
 #include "platform/components/Form.h"
 #include "platform/components/ImageList.h"
 
@@ -360,14 +361,14 @@ void TPageControl::SetActivePageIndex(int index) { SetActivePage(Pages(index)); 
 
 void TPageControl::ChangeActivePage(TTabSheet* page)
 {
-    TTabSheet* old = activePage_;
+    TComponentRef<TTabSheet> old(activePage_); // leaving the page may free it
     if (old == page)
         return;
     MoveFocusOffPage(page);
     activePage_ = page;
     if (page)
         page->SetActiveFlag(true);
-    if (old && TComponent::IsLive(old))
+    if (old)
         old->SetActiveFlag(false);
     if (page && TabWidget()->currentIndex() != page->PageIndex()) {
         changing_ = true;

@@ -119,13 +119,20 @@ bool SetOrdProp(TObject* object, std::string_view name, int64_t value)
     case TTypeKind::Set:
         return p->Set(object, value);
     case TTypeKind::Class: {
-        // An address is only trusted when it is a component that exists.
-        void* ptr = reinterpret_cast<void*>(static_cast<intptr_t>(value));
         if (value == 0)
             return p->Set(object, static_cast<TObject*>(nullptr));
-        if (!TComponent::IsLive(ptr))
+        // A number is only trusted when it is the address of a component in the object's own
+        // tree (the components a description of it could name). Anything else is refused, the
+        // number of a component that has gone as well.
+        auto* self = dynamic_cast<TComponent*>(object);
+        if (!self)
             return false;
-        return p->Set(object, static_cast<TObject*>(static_cast<TComponent*>(ptr)));
+        const TComponent* root = self;
+        while (root->Owner())
+            root = root->Owner();
+        TComponent* target
+            = root->OwnedComponentAt(reinterpret_cast<const void*>(static_cast<intptr_t>(value)));
+        return target && p->Set(object, static_cast<TObject*>(target));
     }
     default:
         return false;

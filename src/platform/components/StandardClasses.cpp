@@ -3,8 +3,10 @@
 #include "platform/components/BitBtn.h"
 #include "platform/components/CheckBox.h"
 #include "platform/components/ComboBox.h"
+#include "platform/components/Dialogs.h"
 #include "platform/components/Edit.h"
 #include "platform/components/Form.h"
+#include "platform/components/FormReader.h"
 #include "platform/components/GroupBox.h"
 #include "platform/components/ImageList.h"
 #include "platform/components/Label.h"
@@ -51,6 +53,8 @@ void RegisterStandardClasses()
                  &TSpinEdit::StaticClassInfo(),
              })
             RegisterClass(*info);
+        RegisterFormDescriptionLoader(&LoadFormDescriptions);
+        RegisterDialogs();
         return true;
     }();
     (void)done;

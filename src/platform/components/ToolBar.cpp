@@ -283,6 +283,10 @@ void TToolBar::Loaded()
     ArrangeButtons();
 }
 
+namespace {
+    constexpr int kDropDownArrowWidth = 14;
+}
+
 void TToolBar::ArrangeButtons()
 {
     if (arranging_ || Loading() || IsDestroying())
@@ -298,6 +302,12 @@ void TToolBar::ArrangeButtons()
         if (!b->Visible())
             continue;
         int w = b->IsSeparator() ? b->Width() : buttonWidth_;
+        // A button without a caption is as wide as its picture needs (and its arrow, for a
+        // drop-down button), so a bar of captioned buttons has room for it.
+        if (!b->IsSeparator() && b->Caption().empty() && images_ && b->ImageIndex() >= 0)
+            w = std::min(w,
+                images_->Width() + 8
+                    + (b->Style() == TToolButtonStyle::tbsDropDown ? kDropDownArrowWidth : 0));
         if (wrapable_ && x > 0 && x + w > ClientWidth()) {
             x = 0;
             y += buttonHeight_;

@@ -1,12 +1,13 @@
 #include "platform/components/WidgetRouter.h"
 
-#include "platform/components/Form.h"
+#include "platform/components/ComponentRef.h"
 #include "platform/components/ModalLoop.h"
+#include "platform/components/ParentForm.h"
 #include "platform/components/UiRuntime.h"
+#include "platform/components/WidgetMap.h"
 #include "platform/components/WinControl.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
@@ -14,28 +15,6 @@
 namespace zrv {
 
 namespace {
-
-    QHash<const QObject*, TControl*>& Map()
-    {
-        static QHash<const QObject*, TControl*> map;
-        return map;
-    }
-
-    int MessageEventType()
-    {
-        static const int type = QEvent::registerEventType();
-        return type;
-    }
-
-    class MessageEvent : public QEvent {
-    public:
-        explicit MessageEvent(const TMessage& m)
-            : QEvent(static_cast<QEvent::Type>(MessageEventType()))
-            , message(m)
-        {
-        }
-        TMessage message;
-    };
 
     bool resendingKey = false;
 
@@ -46,13 +25,13 @@ namespace {
         if (resendingKey)
             return false;
         QPointer<QWidget> target = receiver;
+        TComponentRef<TWinControl> alive(control);
         // A key that opened a dialog has had its answer: once the dialog is gone the focus has
         // moved, and letting the key go on (to the widget, then up to its parents) would handle
         // it a second time.
         const unsigned loops = ModalLoopsEntered();
         auto gone = [&] {
-            return !target || !TComponent::IsLive(control) || control->IsDestroying()
-                || ModalLoopsEntered() != loops;
+            return !target || !alive || control->IsDestroying() || ModalLoopsEntered() != loops;
         };
         // The window is being used from the keyboard: from now on the style draws the focus
         // frame of whatever has the focus (Qt sets this only for focus moved by its own Tab
@@ -61,7 +40,7 @@ namespace {
             window->setAttribute(Qt::WA_KeyboardFocusChange);
         uint16_t key = VirtualKeyFromQt(e->key());
         TShiftState shift = ShiftStateFromQt(e->modifiers());
-        TCustomForm* form = GetParentForm(control);
+        IParentForm* form = ParentFormOf(control);
         if (key != 0 && form && !control->WantsKey(key, shift) && form->DialogKey(key, shift))
             return true;
         if (gone())
@@ -112,10 +91,10 @@ namespace {
         {
             const UiRuntime::Frame frame; // the controls' code runs under this filter
             const QEvent::Type type = event->type();
-            if (type == MessageEventType()) {
-                TControl* c = WidgetRouter::FindExact(receiver);
+            if (TMessage* message = WidgetMap::PostedMessage(event)) {
+                TControl* c = WidgetMap::FindExact(receiver);
                 if (c && !c->IsDestroying())
-                    c->WndProc(static_cast<MessageEvent*>(event)->message);
+                    c->WndProc(*message);
                 return true;
             }
             if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
@@ -123,7 +102,7 @@ namespace {
                     return false;
                 auto* w = static_cast<QWidget*>(receiver);
                 QWidget* focus = QApplication::focusWidget();
-                if (focus ? w != focus : !WidgetRouter::Find(w))
+                if (focus ? w != focus : !WidgetMap::Find(w))
                     return false;
                 TWinControl* c = WidgetRouter::FindWindowed(w);
                 if (!c || c->IsDestroying() || !c->Enabled())
@@ -149,7 +128,7 @@ namespace {
             case QEvent::WindowActivate:
             case QEvent::WindowDeactivate:
             case QEvent::WindowStateChange: {
-                TControl* c = WidgetRouter::FindExact(receiver);
+                TControl* c = WidgetMap::FindExact(receiver);
                 if (!c || c->IsDestroying())
                     return false;
                 return c->HandleWidgetEvent(receiver, event);
@@ -173,8 +152,8 @@ namespace {
         TWinControl* c = WidgetRouter::FindWindowed(now);
         if (!c || c->IsDestroying())
             return;
-        TCustomForm* form = GetParentForm(c);
-        if (!form || form->IsDestroying())
+        IParentForm* form = ParentFormOf(c);
+        if (!form || form->FormControl()->IsDestroying())
             return;
         form->SetFocusedControl(c);
     }
@@ -201,51 +180,20 @@ void WidgetRouter::Uninstall()
     if (QCoreApplication* app = QCoreApplication::instance()) {
         if (router)
             app->removeEventFilter(router);
-        QCoreApplication::removePostedEvents(nullptr, MessageEventType());
+        WidgetMap::DropPosted();
     }
     // Also from inside the router's own filter, as its last act (the runtime leaves it as the
     // outermost frame closes): Qt skips a filter that is gone.
     delete router;
 }
 
-void WidgetRouter::Register(QObject* widget, TControl* control)
-{
-    if (widget)
-        Map().insert(widget, control);
-}
-
-void WidgetRouter::Unregister(QObject* widget) { Map().remove(widget); }
-
-void WidgetRouter::UnregisterControl(const TControl* control)
-{
-    auto& map = Map();
-    for (auto it = map.begin(); it != map.end();)
-        it = it.value() == control ? map.erase(it) : std::next(it);
-}
-
-TControl* WidgetRouter::FindExact(const QObject* widget) { return Map().value(widget, nullptr); }
-
-TControl* WidgetRouter::Find(const QObject* widget)
-{
-    for (const QObject* o = widget; o; o = o->parent())
-        if (TControl* c = Map().value(o, nullptr))
-            return c;
-    return nullptr;
-}
-
 TWinControl* WidgetRouter::FindWindowed(const QObject* widget)
 {
     for (const QObject* o = widget; o; o = o->parent())
-        if (TControl* c = Map().value(o, nullptr))
+        if (TControl* c = WidgetMap::FindExact(o))
             if (auto* w = dynamic_cast<TWinControl*>(c))
                 return w;
     return nullptr;
-}
-
-void WidgetRouter::Post(QWidget* target, const TMessage& message)
-{
-    if (target)
-        QCoreApplication::postEvent(target, new MessageEvent(message));
 }
 
 } // namespace zrv

@@ -1,7 +1,7 @@
 #include "platform/components/WinControl.h"
 
-#include "platform/components/Form.h"
-#include "platform/components/WidgetRouter.h"
+#include "platform/components/ParentForm.h"
+#include "platform/components/WidgetMap.h"
 
 #include <QApplication>
 #include <QResizeEvent>
@@ -41,7 +41,7 @@ TWinControl::TWinControl(TComponent* owner, QWidget* handle)
 TWinControl::~TWinControl()
 {
     Destroying();
-    if (TCustomForm* form = GetParentForm(this); form && form != this)
+    if (IParentForm* form = ParentFormOf(this); form && form->FormControl() != this)
         form->DefocusControl(this, true);
     DestroyComponents();
     // Children go with their parent, whoever owns them.
@@ -113,7 +113,7 @@ void TWinControl::RemoveControl(TControl* control)
         [control](TWinControl* w) { return static_cast<TControl*>(w) == control; });
     if (win != tabList_.end()) {
         if (!control->IsDestroying())
-            if (TCustomForm* form = GetParentForm(this))
+            if (IParentForm* form = ParentFormOf(this))
                 form->DefocusControl(*win, true);
         tabList_.erase(win);
     }
@@ -259,10 +259,10 @@ void TWinControl::SelectNext(TWinControl* current, bool goForward, bool checkTab
 
 bool TWinControl::CanFocus() const
 {
-    TCustomForm* form = GetParentForm(this);
+    IParentForm* form = ParentFormOf(this);
     if (!form)
         return false;
-    for (const TControl* c = this; c != form; c = c->Parent())
+    for (const TControl* c = this; c != form->FormControl(); c = c->Parent())
         if (!c->Visible() || !c->Enabled())
             return false;
     return true;
@@ -270,13 +270,13 @@ bool TWinControl::CanFocus() const
 
 bool TWinControl::Focused() const
 {
-    TCustomForm* form = GetParentForm(this);
+    IParentForm* form = ParentFormOf(this);
     return form && form->FocusedControl() == this;
 }
 
 void TWinControl::SetFocus()
 {
-    if (TCustomForm* form = GetParentForm(this))
+    if (IParentForm* form = ParentFormOf(this))
         form->FocusControl(this);
     else
         FocusWidget();
@@ -367,14 +367,14 @@ void TWinControl::Resize()
 
 void TWinControl::PostMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam)
 {
-    WidgetRouter::Post(Handle(), TMessage { msg, wParam, lParam, 0 });
+    WidgetMap::Post(Handle(), TMessage { msg, wParam, lParam, 0 });
 }
 
 bool TWinControl::DoKeyDown(uint16_t& key, TShiftState shift)
 {
-    TCustomForm* form = GetParentForm(this);
-    if (form && form != this && form->KeyPreview()) {
-        form->KeyDown(key, shift);
+    IParentForm* form = ParentFormOf(this);
+    if (form && form->FormControl() != this && form->KeyPreview()) {
+        form->FormControl()->KeyDown(key, shift);
         if (key == 0)
             return true;
     }
@@ -384,9 +384,9 @@ bool TWinControl::DoKeyDown(uint16_t& key, TShiftState shift)
 
 bool TWinControl::DoKeyUp(uint16_t& key, TShiftState shift)
 {
-    TCustomForm* form = GetParentForm(this);
-    if (form && form != this && form->KeyPreview()) {
-        form->KeyUp(key, shift);
+    IParentForm* form = ParentFormOf(this);
+    if (form && form->FormControl() != this && form->KeyPreview()) {
+        form->FormControl()->KeyUp(key, shift);
         if (key == 0)
             return true;
     }
@@ -396,9 +396,9 @@ bool TWinControl::DoKeyUp(uint16_t& key, TShiftState shift)
 
 bool TWinControl::DoKeyPress(TKeyChar& key)
 {
-    TCustomForm* form = GetParentForm(this);
-    if (form && form != this && form->KeyPreview()) {
-        form->KeyPress(key);
+    IParentForm* form = ParentFormOf(this);
+    if (form && form->FormControl() != this && form->KeyPreview()) {
+        form->FormControl()->KeyPress(key);
         if (key == 0)
             return true;
     }
@@ -455,7 +455,7 @@ void TWinControl::ColorChanged()
 void TWinControl::VisibleChanged()
 {
     if (!Visible())
-        if (TCustomForm* form = GetParentForm(this); form && form != this)
+        if (IParentForm* form = ParentFormOf(this); form && form->FormControl() != this)
             form->DefocusControl(this, false);
     TControl::VisibleChanged();
 }
@@ -463,7 +463,7 @@ void TWinControl::VisibleChanged()
 void TWinControl::EnabledChanged()
 {
     if (!Enabled())
-        if (TCustomForm* form = GetParentForm(this); form && form != this)
+        if (IParentForm* form = ParentFormOf(this); form && form->FormControl() != this)
             form->DefocusControl(this, false);
     TControl::EnabledChanged();
 }

@@ -10,6 +10,7 @@
 #include "forms/report/Kvsr58CF.h"
 #include "platform/components/CheckBox.h"
 #include "platform/components/ComboBox.h"
+#include "platform/components/ComponentRef.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/Edit.h"
 #include "platform/components/FormResources.h"
@@ -250,7 +251,7 @@ struct ProbeFixture : ::testing::Test {
         opened = form->OpenWithContext(Context(elements));
         return form;
     }
-    bool Alive() const { return form && TComponent::IsLive(form); }
+    bool Alive() const { return form != nullptr; }
     void Free()
     {
         if (Alive())
@@ -268,7 +269,7 @@ struct ProbeFixture : ::testing::Test {
     std::shared_ptr<TScriptedDialogPresenter> dialogs;
     std::unique_ptr<TScopedDialogPresenter> scope;
     Variant host;
-    TfrmKvsProbe* form = nullptr;
+    TComponentRef<TfrmKvsProbe> form; // reads nullptr once the form is freed
     bool opened = false;
 };
 

@@ -8,6 +8,7 @@
 #include "controls/ZrRadioGroup.h"
 #include "platform/CodePage.h"
 #include "platform/components/Button.h"
+#include "platform/components/ComponentRef.h"
 #include "platform/components/MaskEdit.h"
 #include "platform/components/SpeedButton.h"
 
@@ -219,7 +220,7 @@ struct ChecksFixture : ProbeFixture {
     }
     void TearDown() override
     {
-        if (checks && TComponent::IsLive(checks))
+        if (checks)
             checks->Free();
         checks = nullptr;
         ProbeFixture::TearDown();
@@ -246,7 +247,7 @@ struct ChecksFixture : ProbeFixture {
         return codes;
     }
 
-    TfrmKvsChecks* checks = nullptr;
+    TComponentRef<TfrmKvsChecks> checks; // reads nullptr once the form is freed
     std::shared_ptr<SettingsOverride::Settings> settings
         = std::make_shared<SettingsOverride::Settings>();
     size_t codesSeen = 0;

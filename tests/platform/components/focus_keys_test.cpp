@@ -7,6 +7,7 @@
 #include "platform/components/Button.h"
 #include "platform/components/CheckBox.h"
 #include "platform/components/ComboBox.h"
+#include "platform/components/ComponentRef.h"
 #include "platform/components/Edit.h"
 #include "platform/components/Form.h"
 #include "platform/components/ListView.h"
@@ -238,7 +239,7 @@ TEST(PostedMessages, CloseRequestedWhileOpeningRunsAfterOpeningReturned)
         action = TCloseAction::caFree;
     });
     form->OnDestroy = TNotifyEvent([&](TObject*) { log.push_back("destroy"); });
-    TComponent* alive = form;
+    TComponentRef<TForm> alive(form);
 
     auto open = [&] {
         form->PostMessage(WM_CLOSE); // the opening code finds a problem
@@ -246,11 +247,11 @@ TEST(PostedMessages, CloseRequestedWhileOpeningRunsAfterOpeningReturned)
     };
     open();
     EXPECT_EQ(log, (std::vector<std::string> { "opened" }));
-    EXPECT_TRUE(TComponent::IsLive(alive));
+    EXPECT_TRUE(alive);
 
     ProcessEvents(); // the event loop: close, then the release it posts
     EXPECT_EQ(log, (std::vector<std::string> { "opened", "close", "destroy" }));
-    EXPECT_FALSE(TComponent::IsLive(alive));
+    EXPECT_FALSE(alive);
 }
 
 TEST(PostedMessages, MessagesToAFormFreedMeanwhileAreDropped)
@@ -282,10 +283,10 @@ TEST(Forms, CloseActionsHideOrFreeOrKeepTheForm)
         form->ShowForm();
         form->Close();
         EXPECT_EQ(form->Visible(), c.visibleAfter) << static_cast<int>(c.action);
-        TComponent* alive = form;
+        TComponentRef<TForm> alive(form);
         ProcessEvents();
-        EXPECT_EQ(TComponent::IsLive(alive), c.aliveAfterLoop) << static_cast<int>(c.action);
-        if (TComponent::IsLive(alive))
+        EXPECT_EQ(alive != nullptr, c.aliveAfterLoop) << static_cast<int>(c.action);
+        if (alive)
             form->Free();
     }
     // OnCloseQuery can refuse before OnClose is asked.

@@ -15,6 +15,7 @@
 #include "platform/components/Menus.h"
 #include "platform/components/PageControl.h"
 #include "platform/components/Panel.h"
+#include "platform/components/StandardClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,7 @@ struct DescriptionFixture : ::testing::Test {
     static void SetUpTestSuite()
     {
         EnsureApplication();
+        RegisterStandardClasses();
         RegisterClass(TProbe::StaticClassInfo());
         ASSERT_TRUE(FormResources::Add("tests/DescForm.zfm", kDescForm));
         ASSERT_TRUE(FormResources::Add("tests/DescChild.zfm", kDescChild));
@@ -444,6 +446,25 @@ TEST_F(DescriptionFixture, CreatingAFormWithABrokenDescriptionRaisesAndLeaksNoth
     }
     EXPECT_EQ(static_cast<size_t>(Screen().FormCount()), forms);
     FormResources::Add("tests/DescChild.zfm", kDescChild);
+}
+
+TEST_F(DescriptionFixture, AFormWithADescriptionAndNoReaderRegisteredIsRefused)
+{
+    // The form finds its reader through the registration; without one it must not come up
+    // empty as if it had no description.
+    struct Unregistered {
+        Unregistered() { RegisterFormDescriptionLoader(nullptr); }
+        ~Unregistered() { RegisterFormDescriptionLoader(&LoadFormDescriptions); }
+    } scope;
+    try {
+        TOwned<TDescForm> f(CreateForm<TDescForm>());
+        ADD_FAILURE() << "no error";
+    } catch (const EFormDescriptionError& e) {
+        EXPECT_EQ(e.File(), "tests/DescForm.zfm");
+        EXPECT_EQ(e.Line(), 1);
+    }
+    TOwned<TForm> plain(CreateForm<TForm>()); // nothing to read: fine
+    EXPECT_EQ(plain->ComponentCount(), 0);
 }
 
 TEST(FormDescriptionParser, ReadsValuesOfEveryKind)

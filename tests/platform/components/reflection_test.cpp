@@ -7,6 +7,7 @@
 #include "platform/components/BitBtn.h"
 #include "platform/components/Button.h"
 #include "platform/components/ComboBox.h"
+#include "platform/components/ComponentRef.h"
 #include "platform/components/Edit.h"
 #include "platform/components/Form.h"
 #include "platform/components/ListView.h"
@@ -260,9 +261,9 @@ TEST(Components, ChildrenGoWithTheirParentWhoeverOwnsThem)
     auto* edit = new TEdit(other); // owned elsewhere, shown on the panel
     edit->SetParent(panel);
     edit->SetName("ed");
-    TComponent* alive = edit;
+    TComponentRef<TEdit> alive(edit);
     panel->Free();
-    EXPECT_FALSE(TComponent::IsLive(alive));
+    EXPECT_FALSE(alive);
     EXPECT_EQ(other->ComponentCount(), 0);
     other->Free();
 }
