@@ -519,8 +519,11 @@ TModalResult TCustomForm::ShowModal()
     formState_ |= fsModal;
     // Without a presenter nobody could answer the form: it is cancelled.
     TModalFormRunner run = ModalRunner();
+    // A form freed while it ran (its script, a shell timer) is not written to afterwards.
+    TComponentRef<TCustomForm> self(this);
     TModalResult result = run ? run(*this) : mrCancel;
-    formState_ &= ~uint32_t(fsModal);
+    if (self)
+        formState_ &= ~uint32_t(fsModal);
     return result;
 }
 
