@@ -6,7 +6,7 @@
 // so a shell that frees its controller from inside an event does not take the runtime down
 // under the module's feet.
 
-#include "platform/components/UiRuntime.h"
+#include "platform/components/RuntimeFrame.h"
 
 #include <exception>
 #include <string>

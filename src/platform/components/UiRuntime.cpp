@@ -6,17 +6,12 @@
 
 #include <QApplication>
 
-#include <utility>
-#include <vector>
-
 namespace zrv::UiRuntime {
 
 namespace {
 
     struct State {
         int starts = 0;
-        int frames = 0;
-        std::vector<std::function<void()>> outside;
         // The application's settings as they were before the components changed them.
         bool animateTooltip = false;
         bool fadeTooltip = false;
@@ -58,32 +53,5 @@ void Stop()
 }
 
 bool Running() { return The().starts > 0; }
-
-Frame::Frame() { ++The().frames; }
-
-Frame::~Frame()
-{
-    State& s = The();
-    if (--s.frames > 0)
-        return;
-    // Work queued while the frames were open may queue more (or open frames of its own).
-    while (s.frames == 0 && !s.outside.empty()) {
-        std::vector<std::function<void()>> work = std::move(s.outside);
-        s.outside.clear();
-        for (auto& action : work)
-            action();
-    }
-}
-
-void WhenOutside(std::function<void()> action)
-{
-    State& s = The();
-    if (s.frames > 0)
-        s.outside.push_back(std::move(action));
-    else
-        action();
-}
-
-bool InsideFrame() { return The().frames > 0; }
 
 } // namespace zrv::UiRuntime

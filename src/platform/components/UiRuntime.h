@@ -5,12 +5,9 @@
 // router and every message still queued for a control, frees those objects and restores what
 // the components changed in the application (the tooltip effect). Starts and stops nest; the
 // last Stop takes everything down, so that a library carrying the components can be unloaded.
-//
-// Frames mark component or module code on the stack (the router while it handles an event, the
-// module while the shell calls it). Work that must not run under such code, taking the runtime
-// down above all, waits with WhenOutside until the outermost frame is left.
+// Frames and WhenOutside (RuntimeFrame.h) say when taking it down is safe.
 
-#include <functional>
+#include "platform/components/RuntimeFrame.h"
 
 namespace zrv::UiRuntime {
 
@@ -20,17 +17,5 @@ bool Start();
 // ends while the runtime runs), only the component model's own objects are freed.
 void Stop();
 bool Running();
-
-class Frame {
-public:
-    Frame();
-    ~Frame();
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
-};
-
-// Runs `action` at once when no frame is open, else as the outermost frame is left.
-void WhenOutside(std::function<void()> action);
-bool InsideFrame();
 
 } // namespace zrv::UiRuntime

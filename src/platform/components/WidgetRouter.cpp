@@ -3,7 +3,7 @@
 #include "platform/components/ComponentRef.h"
 #include "platform/components/ModalLoop.h"
 #include "platform/components/ParentForm.h"
-#include "platform/components/UiRuntime.h"
+#include "platform/components/RuntimeFrame.h"
 #include "platform/components/WidgetMap.h"
 #include "platform/components/WinControl.h"
 
