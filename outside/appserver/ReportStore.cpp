@@ -37,6 +37,18 @@ CREATE TABLE IF NOT EXISTS JOBS (
     STATUS TEXT NOT NULL, ERRORTEXT TEXT NOT NULL DEFAULT '',
     CREATED TEXT NOT NULL, UPDATED TEXT NOT NULL,
     REQUEST BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS REPEATS (
+    JOBID TEXT PRIMARY KEY,
+    FLAG TEXT NOT NULL, RUNTIME TEXT NOT NULL,
+    SCHEDULEKIND INTEGER NOT NULL, EVERY TEXT NOT NULL, WEEKDAY INTEGER NOT NULL,
+    MONTHMODE INTEGER NOT NULL, DAYOFMONTH TEXT NOT NULL, ORDINAL INTEGER NOT NULL,
+    RANGEKIND INTEGER NOT NULL, STARTDATE TEXT NOT NULL, TIMES TEXT NOT NULL,
+    ENDDATE TEXT NOT NULL, SCHEDULE BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS REPEATRULES (
+    JOBID TEXT NOT NULL,
+    POSITION INTEGER NOT NULL,
+    RULETEXT TEXT NOT NULL,
+    PRIMARY KEY (JOBID, POSITION));
 CREATE TABLE IF NOT EXISTS GENES (
     NCONDITION TEXT NOT NULL,
     CREATOR TEXT NOT NULL,
@@ -302,6 +314,19 @@ std::string ReportStore::AddJob(JobRecord job)
     s.Bind(job.jobId).Bind(job.programme).Bind(job.company).Bind(job.creator).Bind(job.dbName);
     s.Bind(job.kind).Bind(job.mode).Bind(job.runAt).Bind(job.computer).Bind(job.status);
     s.Bind(job.errorText).Bind(job.created).Bind(job.updated).BindBlob(blob).Step();
+    if (job.repeat) {
+        const RepeatRecord& r = *job.repeat;
+        Statement p(db_, "INSERT INTO REPEATS VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        p.Bind(job.jobId).Bind(r.flag).Bind(r.runTime).Bind(r.scheduleKind).Bind(r.every);
+        p.Bind(r.weekday).Bind(r.monthMode).Bind(r.dayOfMonth).Bind(r.ordinal).Bind(r.rangeKind);
+        p.Bind(r.startDate).Bind(r.times).Bind(r.endDate).BindBlob(EncodeValue(r.schedule)).Step();
+        for (size_t i = 0; i < r.rules.size(); ++i)
+            Statement(db_, "INSERT INTO REPEATRULES VALUES (?, ?, ?)")
+                .Bind(job.jobId)
+                .Bind(static_cast<int64_t>(i + 1))
+                .Bind(r.rules[i])
+                .Step();
+    }
     t.Commit();
     return job.jobId;
 }
@@ -313,6 +338,37 @@ std::optional<JobRecord> ReportStore::Job(const std::string& jobId) const
     if (!s.Step())
         return std::nullopt;
     return ReadJob(s);
+}
+
+std::optional<RepeatRecord> ReportStore::Repeat(const std::string& jobId) const
+{
+    Statement s(db_, "SELECT * FROM REPEATS WHERE JOBID = ?");
+    s.Bind(jobId);
+    if (!s.Step())
+        return std::nullopt;
+    RepeatRecord r;
+    r.flag = s.Text(1);
+    r.runTime = s.Text(2);
+    r.scheduleKind = static_cast<int>(s.Int(3));
+    r.every = s.Text(4);
+    r.weekday = static_cast<int>(s.Int(5));
+    r.monthMode = static_cast<int>(s.Int(6));
+    r.dayOfMonth = s.Text(7);
+    r.ordinal = static_cast<int>(s.Int(8));
+    r.rangeKind = static_cast<int>(s.Int(9));
+    r.startDate = s.Text(10);
+    r.times = s.Text(11);
+    r.endDate = s.Text(12);
+    try {
+        r.schedule = DecodeValue(s.Blob(13));
+    } catch (const VariantStreamError& e) {
+        throw StoreError("The schedule of job " + jobId + " cannot be read: " + e.what());
+    }
+    Statement rules(db_, "SELECT RULETEXT FROM REPEATRULES WHERE JOBID = ? ORDER BY POSITION");
+    rules.Bind(jobId);
+    while (rules.Step())
+        r.rules.push_back(rules.Text(0));
+    return r;
 }
 
 std::vector<std::string> ReportStore::JobIds() const

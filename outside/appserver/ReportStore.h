@@ -20,6 +20,27 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The repeat part of a repeating job, as the window sent it (RepeatSettings and ShiftRuleList),
+// kept in columns a job runner reads without decoding the request.
+struct RepeatRecord {
+    std::string flag; // "Y"
+    std::string runTime; // "hh:mm", the daily run time
+    int scheduleKind = 0; // 0 every N days, 1 weeks, 2 months, 3 hours
+    std::string every; // N (days, weeks, months) or the hours, as sent
+    int weekday = -1; // weeks, and months by weekday: 0 Sunday .. 6 Saturday; -1 none
+    int monthMode = -1; // months: 0 on a day, 1 on the k-th weekday; -1 none
+    std::string dayOfMonth; // months on a day
+    int ordinal = -1; // months on a weekday: 0 first .. 3 fourth, 4 last
+    Variant schedule; // the ScheduleArray itself, as sent
+    int rangeKind = 0; // 0 no end, 1 a number of runs, 2 an end date
+    std::string startDate; // "yyyymmdd"
+    std::string times; // range kind 1
+    std::string endDate; // range kind 2
+    std::vector<std::string> rules; // the moving-date rules, each with its index, as sent
+
+    bool operator==(const RepeatRecord&) const = default;
+};
+
 struct JobRecord {
     std::string jobId;
     std::string programme; // header item 1
@@ -36,6 +57,7 @@ struct JobRecord {
     std::string created;
     std::string updated;
     Variant request; // the whole request as received
+    std::optional<RepeatRecord> repeat; // repeating jobs only
 };
 
 struct SchemeRow {
@@ -81,6 +103,8 @@ public:
     // returns that identifier.
     std::string AddJob(JobRecord job);
     std::optional<JobRecord> Job(const std::string& jobId) const;
+    // The repeat part of a repeating job; nothing for any other job.
+    std::optional<RepeatRecord> Repeat(const std::string& jobId) const;
     std::vector<std::string> JobIds() const;
     bool UpdateJobStatus(const std::string& jobId, const std::string& status,
         const std::string& errorText, const std::string& when);

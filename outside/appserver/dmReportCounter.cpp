@@ -61,6 +61,89 @@ namespace {
         return {};
     }
 
+    const Variant& Item(const Variant& array, int offset)
+    {
+        return array[array.LowBound() + offset];
+    }
+
+    bool IsList(const Variant& v, int least)
+    {
+        return v.IsArray() && v.DimCount() == 1 && v.Count() >= least;
+    }
+
+    // The repeat part of a repeating request (RepeatSettings and ShiftRuleList) in the store's
+    // columns; `problem` says why it cannot be read.
+    RepeatRecord RepeatOf(const Variant& settings, const Variant& ruleList, std::string& problem)
+    {
+        RepeatRecord r;
+        try {
+            if (!IsList(settings, 4)) {
+                problem = "周期设置应为 4 项的数组";
+                return r;
+            }
+            r.flag = Item(settings, 0).ToString();
+            r.runTime = Item(settings, 1).ToString();
+            r.schedule = Item(settings, 2);
+            const Variant& range = Item(settings, 3);
+            if (!IsList(r.schedule, 2) || !IsList(range, 2)) {
+                problem = "周期设置的循环模式或循环范围无法读取";
+                return r;
+            }
+            r.scheduleKind = Item(r.schedule, 0).ToInt();
+            const Variant& params = Item(r.schedule, 1);
+            switch (r.scheduleKind) {
+            case 0:
+            case 3:
+                r.every = params.ToString();
+                break;
+            case 1:
+                if (!IsList(params, 2))
+                    throw VariantError("weekly parameters");
+                r.every = Item(params, 0).ToString();
+                r.weekday = Item(params, 1).ToInt();
+                break;
+            case 2:
+                if (!IsList(params, 3))
+                    throw VariantError("monthly parameters");
+                r.monthMode = Item(params, 0).ToInt();
+                r.every = Item(params, 1).ToString();
+                if (r.monthMode == 0) {
+                    r.dayOfMonth = Item(params, 2).ToString();
+                } else {
+                    if (!IsList(params, 4))
+                        throw VariantError("monthly weekday parameters");
+                    r.ordinal = Item(params, 2).ToInt();
+                    r.weekday = Item(params, 3).ToInt();
+                }
+                break;
+            default:
+                problem = "未知的循环模式 " + std::to_string(r.scheduleKind);
+                return r;
+            }
+            r.startDate = Item(range, 0).ToString();
+            r.rangeKind = Item(range, 1).ToInt();
+            if (r.rangeKind == 1 || r.rangeKind == 2) {
+                if (!IsList(range, 3))
+                    throw VariantError("range end");
+                (r.rangeKind == 1 ? r.times : r.endDate) = Item(range, 2).ToString();
+            }
+            if (!IsList(ruleList, 1)) {
+                problem = "变动字段规则应为数组";
+                return r;
+            }
+            const int count = Item(ruleList, 0).ToInt();
+            if (count < 0 || count + 1 > ruleList.Count()) {
+                problem = "变动字段规则的个数 " + std::to_string(count) + " 与数组不符";
+                return r;
+            }
+            for (int i = 1; i <= count; ++i)
+                r.rules.push_back(Item(ruleList, i).ToString());
+        } catch (const VariantError& e) {
+            problem = std::string("周期设置无法读取：") + e.what();
+        }
+        return r;
+    }
+
 } // namespace
 
 TdmReportCounter::TdmReportCounter(const std::string& databasePath)
@@ -131,6 +214,14 @@ Variant TdmReportCounter::Request(std::span<Variant> args, bool withComputer)
                 : job.mode == 1 || job.mode == 2         ? job.mode
                                                          : 0];
         job.request = args[0];
+        if (args[0].Items().size() == 5) {
+            std::string why;
+            job.repeat = RepeatOf(args[0].Items()[3], args[0].Items()[4], why);
+            if (!why.empty()) {
+                errorDescript_ = why;
+                return Wide("ERROR");
+            }
+        }
         return Wide(store.AddJob(std::move(job)));
     } catch (const std::exception& e) {
         errorDescript_ = std::string("服务器无法登记此工作：") + e.what();

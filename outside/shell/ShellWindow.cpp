@@ -180,6 +180,15 @@ bool ShellWindow::OpenModule()
     return true;
 }
 
+bool ShellWindow::ApplyParams(Variant params)
+{
+    if (!controller_ || controller_->IsClosed())
+        return false;
+    const int32_t result = controller_->ApplyParams(params);
+    Log(QStringLiteral("ApplyParams returned %1").arg(result));
+    return result == 0;
+}
+
 QWidget* ShellWindow::ModuleWindow() const
 {
     if (!controller_ || controller_->IsClosed())

@@ -27,6 +27,8 @@ public:
     bool ModuleLoaded() const { return getController_ != nullptr; }
     // Opens the module window with the context of the form fields and shows it.
     bool OpenModule();
+    // Hands the open window run parameters through the controller; false when refused.
+    bool ApplyParams(Variant params);
     // The module's window, once open (nullptr otherwise).
     QWidget* ModuleWindow() const;
     void Log(const QString& line);

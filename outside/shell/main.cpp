@@ -1,8 +1,12 @@
 // The demo client shell. Usage:
 //   zrv-shell [--module PATH] [--open] [--screenshot FILE] [--quit-after MS]
+//             [--run-mode N] [--set NAME=VALUE ...]
 // --open opens the report window at once; --screenshot saves a picture of the report window
 // (after it has been shown) and implies --open; --quit-after ends the program after MS ms.
+// --run-mode and --set hand the opened window run parameters as the host does: the run mode
+// (1 or 2 confirm at once, 2 without informational boxes) and a control list of name=value pairs.
 
+#include "RunParams.h"
 #include "ShellWindow.h"
 
 #include "HostStandIn.h"
@@ -38,7 +42,9 @@ int main(int argc, char** argv)
     QCommandLineOption openOpt("open", "Open the report window at once.");
     QCommandLineOption shotOpt("screenshot", "Save the report window as PNG.", "file");
     QCommandLineOption quitOpt("quit-after", "Quit after this many milliseconds.", "ms");
-    parser.addOptions({ moduleOpt, openOpt, shotOpt, quitOpt });
+    QCommandLineOption modeOpt("run-mode", "Run parameters: the run mode.", "n");
+    QCommandLineOption setOpt("set", "Run parameters: a control and its value.", "name=value");
+    parser.addOptions({ moduleOpt, openOpt, shotOpt, quitOpt, modeOpt, setOpt });
     parser.process(app);
 
     // The host object comes from the stand-in linked into this shell, unless the installation
@@ -55,6 +61,12 @@ int main(int argc, char** argv)
     if (parser.isSet(openOpt) || parser.isSet(shotOpt)) {
         if (!shell.OpenModule() && parser.isSet(shotOpt))
             return 1;
+    }
+    if (parser.isSet(modeOpt) || parser.isSet(setOpt)) {
+        std::vector<std::string> pairs;
+        for (const QString& pair : parser.values(setOpt))
+            pairs.push_back(pair.toStdString());
+        shell.ApplyParams(zrv::RunParamsFromArgs(parser.value(modeOpt).toInt(), pairs));
     }
     if (parser.isSet(shotOpt)) {
         const QString file = parser.value(shotOpt);

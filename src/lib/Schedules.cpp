@@ -164,7 +164,11 @@ Variant ShiftDateConditions(const Variant& ruleSet, std::string_view runDate)
             bool range = GetField(rule, kFieldSep, 1) == "0";
             bool byDay = GetField(rule, kFieldSep, range ? 13 : 8) == "D";
             const std::string& reference = byDay ? day : month;
-            int index = ReadCount(GetField(rule, kFieldSep, range ? 14 : 9));
+            // A rule whose condition is not in the request has no index and moves nothing.
+            const std::string indexField = GetField(rule, kFieldSep, range ? 14 : 9);
+            if (indexField.empty())
+                continue;
+            int index = ReadCount(indexField);
             if (!range) {
                 if (GetField(rule, kFieldSep, 3) == "Y")
                     conditions[index] = Variant(MoveOne(reference, rule, 4));
@@ -173,10 +177,16 @@ Variant ShiftDateConditions(const Variant& ruleSet, std::string_view runDate)
             Variant& pair = conditions[index];
             if (!pair.IsArray())
                 throw UnreadableRule("range condition is not a pair");
+            // A selection panel's range is [code 4, begin, end]: the marker stays in front.
+            int begin = pair.LowBound();
+            if (pair.Count() == 3 && pair[begin].IsText() && pair[begin].ToString() == kRowSep)
+                ++begin;
+            if (begin + 1 > pair.HighBound())
+                throw UnreadableRule("range condition has no end");
             if (GetField(rule, kFieldSep, 3) == "Y")
-                pair[pair.LowBound()] = Variant(MoveOne(reference, rule, 4));
+                pair[begin] = Variant(MoveOne(reference, rule, 4));
             if (GetField(rule, kFieldSep, 8) == "Y")
-                pair[pair.LowBound() + 1] = Variant(MoveOne(reference, rule, 9));
+                pair[begin + 1] = Variant(MoveOne(reference, rule, 9));
         }
         return conditions;
     } catch (const std::exception&) {

@@ -31,8 +31,10 @@ std::string FirstScheduleDate(std::string_view start, const Variant& schedule);
 
 // The date conditions of a run on `runDate` ("yyyymmdd"). `ruleSet` is the 1-based array
 // [condition array, repeat settings, rule list], the rule list being [count, rule 1 .. rule count]
-// with each rule's index field appended. Returns the changed copy of the condition array, or an
-// empty text when anything cannot be read.
+// with each rule's index field appended. A range condition is [begin, end] or, as a selection
+// panel sends it, [code 4, begin, end]. A rule without an index field (its condition is not in
+// the request) is left out. Returns the changed copy of the condition array, or an empty text
+// when anything cannot be read.
 Variant ShiftDateConditions(const Variant& ruleSet, std::string_view runDate);
 
 // Moves a reference date by one rule. A month reference ("yyyymm") moves by n months and stays a

@@ -2,6 +2,7 @@
 
 #include "controls/ControlClasses.h"
 #include "forms/base/BaseFormClasses.h"
+#include "forms/options/OptionsFormClasses.h"
 #include "forms/report/ReportFormClasses.h"
 #include "forms/root/RootFormClasses.h"
 #include "lang/LanguageClasses.h"
@@ -31,6 +32,7 @@ namespace {
             RegisterControlClasses();
             RegisterRootFormClasses();
             RegisterBaseFormClasses();
+            RegisterOptionsFormClasses();
             RegisterReportFormClasses();
             RegisterModuleClasses();
             LibraryMainBlock();

@@ -406,6 +406,11 @@ namespace {
 
     double Floating(const Node& n, const char* what)
     {
+        // The packer writes a whole-numbered double (a date at midnight, 2.0) as an integer.
+        if (n.kind == Node::UInt)
+            return static_cast<double>(n.num.u);
+        if (n.kind == Node::Int)
+            return static_cast<double>(n.num.i);
         if (n.kind != Node::Float32 && n.kind != Node::Float64)
             Fail(std::string(what) + " is not a floating-point number");
         return n.num.d;

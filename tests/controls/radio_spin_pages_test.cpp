@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -207,6 +208,20 @@ TEST(ZrSpinEdit, DropsASignAfterTheFirstCharacter)
     }
     EXPECT_EQ(changes, (std::vector<std::string> { "12", "-5", "7" }))
         << "a sign dropped raises the change once; an empty text none";
+}
+
+TEST(ZrSpinEdit, ArrowsAndCodeRaiseTheChangeAsTypingDoes)
+{
+    EnsureApplication();
+    TOwned<TZrSpinEdit> spin(new TZrSpinEdit(nullptr));
+    spin->SetMinValue(-9);
+    spin->SetMaxValue(9);
+    std::vector<std::string> changes;
+    spin->OnChange = TNotifyEvent([&](TObject*) { changes.push_back(spin->Text()); });
+    spin->SetValue(-1);
+    spin->SpinBox()->stepUp();
+    spin->SpinBox()->stepUp();
+    EXPECT_EQ(changes, (std::vector<std::string> { "-1", "0", "1" }));
 }
 
 struct PagesFixture : ::testing::Test {

@@ -271,6 +271,43 @@ namespace {
             pair("202403", "202404"));
     }
 
+    TEST(ShiftDateConditionsTest, ARangeValueOfASelectionPanelKeepsItsMarker)
+    {
+        // The window sends a date range as the panel's value [code 4, begin, end]; the rule moves
+        // the begin and the end and leaves the marker where it is.
+        Variant conditions = Conditions();
+        conditions[3] = Variant::ArrayOf({ Variant("\004"), Variant("20240101"), Variant("20240131") });
+        struct Case {
+            std::vector<std::string> rule;
+            const char* begin;
+            const char* end;
+        } cases[] = {
+            // Last month, from its first to its last day.
+            { { "0", "R", "Y", "-1", "1", "1", "0", "Y", "-1", "1", "2", "0", "D", "3" }, "20240201",
+                "20240229" },
+            { { "0", "R", "Y", "0", "0", "0", "0", "N", "0", "0", "0", "0", "D", "3" }, "20240315",
+                "20240131" },
+            { { "0", "R", "N", "0", "0", "0", "0", "Y", "0", "0", "0", "0", "D", "3" }, "20240101",
+                "20240315" },
+        };
+        for (const auto& c : cases) {
+            Variant result = ShiftDateConditions(RuleSet(conditions, { Rule(c.rule) }), "20240315");
+            ASSERT_TRUE(result.IsArray()) << Rule(c.rule);
+            EXPECT_EQ(result[3],
+                Variant::ArrayOf({ Variant("\004"), Variant(c.begin), Variant(c.end) }))
+                << result.Debug();
+        }
+        // A wide marker, as the request carries it after the code-page conversion.
+        conditions[3][0] = Variant::Wide("\004");
+        Variant result = ShiftDateConditions(RuleSet(conditions,
+                                                 { Rule({ "0", "R", "Y", "0", "0", "0", "0", "Y",
+                                                     "0", "0", "0", "0", "D", "3" }) }),
+            "20240315");
+        ASSERT_TRUE(result.IsArray());
+        EXPECT_EQ(result[3],
+            Variant::ArrayOf({ Variant::Wide("\004"), Variant("20240315"), Variant("20240315") }));
+    }
+
     TEST(ShiftDateConditionsTest, AppliesEveryRuleInOrderAndKeepsTheRest)
     {
         Variant result
@@ -298,7 +335,15 @@ namespace {
         // Index outside the condition array, or not a number.
         EXPECT_EQ(shift({ Rule({ "1", "K", "Y", "0", "0", "0", "0", "D", "9" }) }), empty);
         EXPECT_EQ(shift({ Rule({ "1", "K", "Y", "0", "0", "0", "0", "D", "x" }) }), empty);
-        EXPECT_EQ(shift({ Rule({ "1", "K", "Y", "0", "0", "0", "0", "D" }) }), empty);
+        // A rule without an index is left out; the others still apply.
+        EXPECT_EQ(shift({ Rule({ "1", "K", "Y", "0", "0", "0", "0", "D" }) }), Conditions());
+        {
+            Variant expected = Conditions();
+            expected[1] = Variant("20240315");
+            EXPECT_EQ(shift({ Rule({ "1", "K", "Y", "0", "0", "0", "0", "D" }),
+                          Rule({ "1", "K", "Y", "0", "0", "0", "0", "D", "1" }) }),
+                expected);
+        }
         // A range rule on a condition that is no pair.
         EXPECT_EQ(shift({ Rule(
                       { "0", "R", "Y", "0", "0", "0", "0", "N", "0", "0", "0", "0", "D", "1" }) }),

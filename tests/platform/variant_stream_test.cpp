@@ -80,6 +80,11 @@ TEST(VariantStream, EveryKindRoundTripsWithItsKindAndValue)
         Variant(3.141592653589793),
         Variant(Currency { -123456789 }),
         Variant::FromDate(45418.354340277778),
+        // Whole-numbered floating values (a date at midnight) travel as integers on the wire.
+        Variant::FromDate(45420.0),
+        Variant::FromDate(-2.0),
+        Variant(2.0),
+        Variant::Single(-3.0f),
         Variant(""),
         Variant(std::string("供应商\x03\x04\x05 ") + std::string(1, '\0') + "\xFF"),
         Variant(std::u16string()),

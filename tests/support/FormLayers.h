@@ -4,6 +4,7 @@
 
 #include "controls/ControlClasses.h"
 #include "forms/base/BaseFormClasses.h"
+#include "forms/options/OptionsFormClasses.h"
 #include "forms/report/ReportFormClasses.h"
 #include "forms/root/RootFormClasses.h"
 #include "lang/LanguageClasses.h"
@@ -18,6 +19,7 @@ inline void RegisterFormLayers()
     RegisterControlClasses();
     RegisterRootFormClasses();
     RegisterBaseFormClasses();
+    RegisterOptionsFormClasses();
     RegisterReportFormClasses();
 }
 

@@ -307,6 +307,8 @@ protected:
     void SetRequestIn936(bool in936) { requestIn936_ = in936; }
     void SetPageEndControls(std::vector<TWinControl*> controls);
     void SetDirectView(bool direct) { directView_ = direct; }
+    // Descendants extend the request the base built (the options form's repeat part).
+    void SetRequestArray(const Variant& request) { requestArray_ = request; }
 
 private:
     TModalResult PresentDialog(TMessageDialogRequest& request);

@@ -2,11 +2,11 @@
 // TfrmKvsr58: the window of the purchase receipt and return report KVSR58, the class the library
 // registers for its controller to open.
 
-#include "forms/base/BaseGene.h"
+#include "forms/options/BaseOpt.h"
 
 namespace zrv {
 
-class TfrmKvsr58 : public TfrmBaseGene {
+class TfrmKvsr58 : public TfrmBaseOpt {
 public:
     explicit TfrmKvsr58(TComponent* owner);
     static const TClassInfo& StaticClassInfo();
@@ -15,8 +15,6 @@ public:
     static constexpr const char* kServerName = "ReportCounterS.dmReportCounter";
 
     void FormCreate(TObject* sender) override;
-    void ChooseServerName(TSocketConnection* connection) override;
-    void InitFormSettings() override;
 };
 
 } // namespace zrv

@@ -39,10 +39,19 @@ TSpinEdit::TSpinEdit(TComponent* owner)
     SetBounds(0, 0, 121, 22);
     SetColor(clWindow);
     ApplyRange();
-    QObject::connect(s->Edit(), &QLineEdit::textChanged, s, [this](const QString&) {
-        if (!IsDestroying())
-            Change();
-    });
+    // Typing reaches the edit's signal; the arrows and SetValue change the text with the edit
+    // silenced and reach only the spin box's. Each new text is one change, whichever told it.
+    const auto changed = [this](const QString&) {
+        if (IsDestroying())
+            return;
+        std::string text = GetText();
+        if (text == changeText_)
+            return;
+        changeText_ = std::move(text);
+        Change();
+    };
+    QObject::connect(s->Edit(), &QLineEdit::textChanged, s, changed);
+    QObject::connect(s, &QSpinBox::textChanged, s, changed);
 }
 
 QSpinBox* TSpinEdit::SpinBox() const { return static_cast<QSpinBox*>(Handle()); }

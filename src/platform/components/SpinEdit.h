@@ -42,6 +42,7 @@ private:
     int maxValue_ = 0;
     int maxLength_ = 0;
     bool editorEnabled_ = true;
+    std::string changeText_; // the text the last change was raised for
 };
 
 } // namespace zrv

@@ -7,7 +7,7 @@
 #include "ScriptedLookupAnswerer.h"
 #include "dmReportCounter.h"
 #include "forms/base/SConnect.h"
-#include "forms/report/Kvsr58CF.h"
+#include "KvsBaseProbe.h"
 #include "platform/components/CheckBox.h"
 #include "platform/components/ComboBox.h"
 #include "platform/components/ComponentRef.h"
@@ -32,16 +32,16 @@ namespace zrv::test {
 
 // The module window with conditions of its own: edits, a memo, a combo box and a check box on
 // the first page, and a third page.
-class TfrmKvsProbe : public TfrmKvsr58 {
+class TfrmKvsProbe : public TfrmKvsBase {
 public:
     explicit TfrmKvsProbe(TComponent* owner)
-        : TfrmKvsr58(owner)
+        : TfrmKvsBase(owner)
     {
     }
     static const TClassInfo& StaticClassInfo()
     {
         static const TClassInfo& info = TClassInfo::Define<TfrmKvsProbe>(
-            "TfrmKvsProbe", TfrmKvsr58::StaticClassInfo(), [](TClassBuilder<TfrmKvsProbe>& c) {
+            "TfrmKvsProbe", TfrmKvsBase::StaticClassInfo(), [](TClassBuilder<TfrmKvsProbe>& c) {
                 c.Field("ed01", &TfrmKvsProbe::ed01);
                 c.Field("ed02", &TfrmKvsProbe::ed02);
                 c.Field("mm03", &TfrmKvsProbe::mm03);
@@ -57,19 +57,19 @@ public:
     void F2Pressed(uint16_t key, TWinControl* control) override
     {
         log.push_back("F2 " + (control ? control->Name() : std::string("-")));
-        TfrmKvsr58::F2Pressed(key, control);
+        TfrmKvsBase::F2Pressed(key, control);
     }
     void RunByMode(int mode) override { log.push_back("run mode " + std::to_string(mode)); }
     void btnOkClick(TObject*) override { log.push_back("ok"); }
     void AfterRightsApplied() override { log.push_back("rights"); }
 
     // What descendants set, open to the tests.
-    using TfrmKvsr58::SetConditionBase;
-    using TfrmKvsr58::SetDirectView;
-    using TfrmKvsr58::SetHeaderSize;
-    using TfrmKvsr58::SetPageEndControls;
-    using TfrmKvsr58::SetRequestIn936;
-    using TfrmKvsr58::SetServiceFlags;
+    using TfrmKvsBase::SetConditionBase;
+    using TfrmKvsBase::SetDirectView;
+    using TfrmKvsBase::SetHeaderSize;
+    using TfrmKvsBase::SetPageEndControls;
+    using TfrmKvsBase::SetRequestIn936;
+    using TfrmKvsBase::SetServiceFlags;
 
     TEdit* ed01 = nullptr;
     TEdit* ed02 = nullptr;

@@ -14,16 +14,16 @@
 
 namespace zrv::test {
 
-class TfrmKvsChecks : public TfrmKvsr58 {
+class TfrmKvsChecks : public TfrmKvsBase {
 public:
     explicit TfrmKvsChecks(TComponent* owner)
-        : TfrmKvsr58(owner)
+        : TfrmKvsBase(owner)
     {
     }
     static const TClassInfo& StaticClassInfo()
     {
         static const TClassInfo& info = TClassInfo::Define<TfrmKvsChecks>(
-            "TfrmKvsChecks", TfrmKvsr58::StaticClassInfo(), [](TClassBuilder<TfrmKvsChecks>& c) {
+            "TfrmKvsChecks", TfrmKvsBase::StaticClassInfo(), [](TClassBuilder<TfrmKvsChecks>& c) {
                 c.Field("sp01", &TfrmKvsChecks::sp01);
                 c.Field("sp02", &TfrmKvsChecks::sp02);
                 c.Field("meDate", &TfrmKvsChecks::meDate);
@@ -43,7 +43,7 @@ public:
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
     void btnOkClick(TObject*) override { log.push_back("ok"); }
-    using TfrmKvsr58::SetPageEndControls;
+    using TfrmKvsBase::SetPageEndControls;
 
     TSelectPanel* sp01 = nullptr;
     TSelectPanel* sp02 = nullptr;

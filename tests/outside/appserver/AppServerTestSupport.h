@@ -60,9 +60,14 @@ inline Variant RunRequest(const std::string& user, int n = 20, int mode = 0, boo
     }
     std::vector<Variant> parts { header, labels, values };
     if (repeating) {
-        parts.push_back(Variant::ArrayOf({ 1, Variant::Wide("20240507"), 8, 30 }));
-        parts.push_back(Variant::ArrayOf({ Variant::ArrayOf(
-            { Variant::Wide("0"), Variant::Wide("sp06"), Variant::Wide("D") }) }));
+        // Every second week on Monday from 2024-05-07 at 08:30, five times; the date range of
+        // condition 6 moves to the week of each run.
+        parts.push_back(Variant::ArrayOf({ Variant::Wide("Y"), Variant::Wide("08:30"),
+            Variant::ArrayOf({ 1, Variant::ArrayOf({ Variant::Wide("2"), 1 }) }),
+            Variant::ArrayOf({ Variant::Wide("20240507"), 1, Variant::Wide("5") }) }));
+        parts.push_back(Variant::ArrayOf({ 1,
+            Variant::Wide(
+                "0\003sp06\003Y\0030\0030\0031\0030\003Y\0030\0030\0032\0030\003D\0036") }));
     }
     return Variant::ArrayOf(parts);
 }

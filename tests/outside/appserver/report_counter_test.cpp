@@ -93,6 +93,7 @@ TEST_F(ReportCounter, AcceptedRequestsBecomeJobsKeepingTheWholeRequest)
     EXPECT_EQ(repeating->status, "P");
     EXPECT_EQ(repeating->kind, "r");
     EXPECT_EQ(repeating->computer, "PC-17");
+    EXPECT_FALSE(store.Repeat(first)) << "a single job has no repeat part";
 
     // The report form records how its run ended; the identifier comes back unchanged.
     std::vector<Variant> args { Variant::Wide(second), Variant::Wide("打印机未就绪; "),
@@ -106,6 +107,57 @@ TEST_F(ReportCounter, AcceptedRequestsBecomeJobsKeepingTheWholeRequest)
     EXPECT_NO_THROW(app->CallRef("UpdateStatus1", unknown));
 }
 
+TEST_F(ReportCounter, ARepeatingJobKeepsItsScheduleAndRulesAsSent)
+{
+    DispatchPtr app = Create();
+    struct Case {
+        const char* name;
+        Variant schedule;
+        Variant range;
+        RepeatRecord expected;
+    } cases[] = {
+        { "every 3 days, no end", Variant::ArrayOf({ 0, Variant::Wide("3") }),
+            Variant::ArrayOf({ Variant::Wide("20240507"), 0 }),
+            { "Y", "06:05", 0, "3", -1, -1, "", -1, {}, 0, "20240507", "", "", {} } },
+        { "every 2 weeks on Monday, five times",
+            Variant::ArrayOf({ 1, Variant::ArrayOf({ Variant::Wide("2"), 1 }) }),
+            Variant::ArrayOf({ Variant::Wide("20240507"), 1, Variant::Wide("5") }),
+            { "Y", "06:05", 1, "2", 1, -1, "", -1, {}, 1, "20240507", "5", "", {} } },
+        { "every month on day 31, until the year's end",
+            Variant::ArrayOf(
+                { 2, Variant::ArrayOf({ 0, Variant::Wide("1"), Variant::Wide("31") }) }),
+            Variant::ArrayOf({ Variant::Wide("20240507"), 2, Variant::Wide("20241231") }),
+            { "Y", "06:05", 2, "1", -1, 0, "31", -1, {}, 2, "20240507", "", "20241231", {} } },
+        { "every 2 months on the last Friday",
+            Variant::ArrayOf({ 2, Variant::ArrayOf({ 1, Variant::Wide("2"), 4, 5 }) }),
+            Variant::ArrayOf({ Variant::Wide("20240507"), 0 }),
+            { "Y", "06:05", 2, "2", 5, 1, "", 4, {}, 0, "20240507", "", "", {} } },
+        { "every one and a half hours", Variant::ArrayOf({ 3, 1.5 }),
+            Variant::ArrayOf({ Variant::Wide("20240507"), 0 }),
+            { "Y", "06:05", 3, "1.5", -1, -1, "", -1, {}, 0, "20240507", "", "", {} } },
+    };
+    ReportStore store(db.Path());
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Variant request = RunRequest("DS", 6, 2, true);
+        request[3]
+            = Variant::ArrayOf({ Variant::Wide("Y"), Variant::Wide("06:05"), c.schedule, c.range });
+        const std::string rule = "1\003ed02\003Y\0030\0030\0030\003-1\003D\0032";
+        request[4] = Variant::ArrayOf({ 2, request[4][1], Variant::Wide(rule) });
+        const std::string id = app->Call("Request", { request }).ToString();
+        ASSERT_NE(id, "ERROR") << app->Get("ErrorDescript").ToString();
+        const auto job = store.Job(id);
+        ASSERT_TRUE(job);
+        EXPECT_TRUE(job->request == request);
+        const auto repeat = store.Repeat(id);
+        ASSERT_TRUE(repeat);
+        c.expected.schedule = c.schedule;
+        c.expected.rules
+            = { "0\003sp06\003Y\0030\0030\0031\0030\003Y\0030\0030\0032\0030\003D\0036", rule };
+        EXPECT_TRUE(*repeat == c.expected) << repeat->every << " " << repeat->schedule.Debug();
+    }
+}
+
 TEST_F(ReportCounter, MalformedOrRefusedRequestsAnswerErrorWithADescription)
 {
     DispatchPtr app = Create();
@@ -115,6 +167,16 @@ TEST_F(ReportCounter, MalformedOrRefusedRequestsAnswerErrorWithADescription)
     zeroBased[0] = Variant::ArrayOf({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14 });
     Variant unreadable = RunRequest("DS");
     unreadable[0][2] = Variant::Wide("fourteen");
+    auto withSettings = [](const Variant& settings) {
+        Variant r = RunRequest("DS", 3, 0, true);
+        r[3] = settings;
+        return r;
+    };
+    auto withRules = [](const Variant& rules) {
+        Variant r = RunRequest("DS", 3, 0, true);
+        r[4] = rules;
+        return r;
+    };
 
     struct Case {
         const char* name;
@@ -126,6 +188,19 @@ TEST_F(ReportCounter, MalformedOrRefusedRequestsAnswerErrorWithADescription)
         { "header from 0", zeroBased, "从 1 起算" },
         { "condition count differs", wrongCount, "条件文字数组" },
         { "header size unreadable", unreadable, "无法读取" },
+        { "repeat settings too short", withSettings(Variant::ArrayOf({ Variant::Wide("Y") })),
+            "4 项" },
+        { "unknown schedule kind",
+            withSettings(Variant::ArrayOf({ Variant::Wide("Y"), Variant::Wide("08:30"),
+                Variant::ArrayOf({ 7, 1 }), Variant::ArrayOf({ Variant::Wide("20240507"), 0 }) })),
+            "循环模式 7" },
+        { "weekly without a weekday",
+            withSettings(Variant::ArrayOf({ Variant::Wide("Y"), Variant::Wide("08:30"),
+                Variant::ArrayOf({ 1, Variant::Wide("2") }),
+                Variant::ArrayOf({ Variant::Wide("20240507"), 0 }) })),
+            "无法读取" },
+        { "more rules counted than sent", withRules(Variant::ArrayOf({ 3, Variant::Wide("r") })),
+            "个数 3" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

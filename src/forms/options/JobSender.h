@@ -1,0 +1,30 @@
+#pragma once
+// Sends a built run request to the module's server object and reads its reply. The request's
+// texts travel as wide text read from code page 936; the server answers the job identifier, or
+// "ERROR" (in any case) and keeps the reason in "ErrorDescript".
+
+#include "platform/Variant.h"
+
+#include <string>
+
+namespace zrv {
+
+struct TJobReply {
+    bool accepted = false;
+    std::string jobID; // the reply, when accepted
+};
+
+// The request with every text inside it made wide text read from code page 936.
+Variant RequestForServer(const Variant& request);
+
+// Calls "Request" with the converted request. A call that fails, and a reply that is "ERROR",
+// empty or not a text at all, is a refusal: a job needs an identifier to be followed.
+TJobReply SendRunRequest(const Variant& server, const Variant& request);
+
+// Whether a reply of "Request" names an accepted job.
+bool IsJobIdentifier(const Variant& reply);
+
+// The server's description of its last failure; empty when it cannot be read.
+std::string ServerFailureText(const Variant& server);
+
+} // namespace zrv
