@@ -406,8 +406,11 @@ void TfrmBaseOpt::btnNotifyClick(TObject*)
 void TfrmBaseOpt::SetOKGlyph(TBitBtn* source)
 {
     auto* ok = dynamic_cast<TBitBtn*>(btnOk);
-    if (ok && source && source->Glyph())
-        ok->SetGlyph(source->Glyph());
+    if (!ok || !source || !source->Glyph())
+        return;
+    // The picture comes as a strip (with its disabled image): the count goes with it.
+    ok->SetGlyph(source->Glyph());
+    ok->SetNumGlyphs(source->NumGlyphs());
 }
 
 void TfrmBaseOpt::btnSpdClick(TObject*)

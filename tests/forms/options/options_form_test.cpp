@@ -48,6 +48,9 @@ namespace {
         auto* ok = dynamic_cast<TBitBtn*>(form->btnOk);
         ASSERT_NE(ok, nullptr);
         EXPECT_TRUE(ok->Glyph()->SameImage(*form->btnOK02->Glyph()));
+        // ... as one picture: its strip holds the disabled image too.
+        EXPECT_EQ(ok->NumGlyphs(), form->btnOK02->NumGlyphs());
+        EXPECT_EQ(ok->Glyph()->Width(), ok->NumGlyphs() * ok->Glyph()->Height());
         // The menu button sits right of the confirm button, as high as it.
         EXPECT_EQ(form->btnSpd->Left(), form->btnOk->Left() + form->btnOk->Width());
         EXPECT_EQ(form->btnSpd->Height(), form->btnOk->Height());
