@@ -5,6 +5,8 @@
 #include "platform/components/Edit.h"
 #include "platform/components/FormResources.h"
 #include "platform/components/Properties.h"
+#include "support/FormLayers.h"
+#include "support/TestApplication.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +31,7 @@ public:
 void RegisterBenchForm()
 {
     static bool done = [] {
+        RegisterFormLayers();
         std::string d = "inherited BenchForm: TBenchForm\n";
         for (int p = 0; p < 20; ++p) {
             d += "  object pnl" + std::to_string(p) + ": TPanel\n    Left = 0\n    Top = "

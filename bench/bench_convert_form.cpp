@@ -7,6 +7,7 @@
 #include "platform/components/ComboBox.h"
 #include "platform/components/Form.h"
 #include "platform/components/Label.h"
+#include "support/TestApplication.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,6 +5,7 @@
 #include "controls/SelectPnl.h"
 #include "lib/StrFields.h"
 #include "platform/components/Form.h"
+#include "support/TestApplication.h"
 
 #include <QByteArray>
 #include <benchmark/benchmark.h>

@@ -9,6 +9,7 @@
 #include "platform/components/Edit.h"
 #include "platform/components/Form.h"
 #include "platform/components/MaskEdit.h"
+#include "support/TestApplication.h"
 
 #include <QByteArray>
 #include <cstddef>

@@ -6,11 +6,12 @@
 
 #include "platform/CodePage.h"
 
-extern "C" __attribute__((visibility("default"))) zrv::Dispatch* ZrvCreateObject(const char* progId)
+extern "C" __attribute__((visibility("default"))) zrv::Dispatch* ZrvCreateObject(
+    const char* progId) noexcept
 {
-    if (!progId || !zrv::SameText(progId, zrv::TdmReportCounter::kProgId))
-        return nullptr;
     try {
+        if (!progId || !zrv::SameText(progId, zrv::TdmReportCounter::kProgId))
+            return nullptr;
         // The caller owns the object; a database that cannot be opened is reported by its calls.
         return new zrv::TdmReportCounter(zrv::ReportStore::DefaultPath());
     } catch (...) {

@@ -7,14 +7,17 @@
 
 #include <cstdio>
 
-extern "C" __attribute__((visibility("default"))) zrv::Dispatch* ZrvCreateObject(const char* progId)
+extern "C" __attribute__((visibility("default"))) zrv::Dispatch* ZrvCreateObject(
+    const char* progId) noexcept
 {
-    if (!progId || !zrv::SameText(progId, zrv::kHostProgId))
-        return nullptr;
     try {
+        if (!progId || !zrv::SameText(progId, zrv::kHostProgId))
+            return nullptr;
         return new zrv::HostManager(zrv::HostOptions {});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "HalvorWorkCenter: %s\n", e.what());
-        return nullptr;
+    } catch (...) {
+        std::fprintf(stderr, "HalvorWorkCenter: unknown error\n");
     }
+    return nullptr;
 }

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zrv {
@@ -81,17 +82,27 @@ ShellWindow::ShellWindow(QWidget* parent)
 
 ShellWindow::~ShellWindow()
 {
-    // The controller closes its window first, while the library is still loaded. The library
-    // itself stays loaded until the process ends: its windowing layer is hooked into this
-    // application (event routing, form resources) for as long as the application runs.
+    // The controller closes its window first, while the library is still loaded.
     controller_.reset();
-    static_cast<void>(library_.release());
+    ReleaseModule();
 }
 
 void ShellWindow::closeEvent(QCloseEvent* event)
 {
     controller_.reset();
+    ReleaseModule();
     QMainWindow::closeEvent(event);
+}
+
+void ShellWindow::ReleaseModule()
+{
+    if (controller_ && controller_->IsClosed())
+        controller_.reset();
+    if (controller_ || !library_)
+        return;
+    getController_ = nullptr;
+    library_.reset();
+    Log(QStringLiteral("unloaded %1").arg(modulePath_.c_str()));
 }
 
 void ShellWindow::Log(const QString& line)
@@ -108,6 +119,7 @@ void ShellWindow::Log(const QString& line)
 
 bool ShellWindow::LoadModule(const std::string& libraryPath)
 {
+    modulePath_ = libraryPath;
     std::string error;
     library_ = Library::Load(libraryPath, &error);
     if (!library_) {
@@ -126,40 +138,41 @@ bool ShellWindow::LoadModule(const std::string& libraryPath)
 
 bool ShellWindow::OpenModule()
 {
-    if (!getController_)
-        return false;
     if (controller_ && !controller_->IsClosed()) {
         controller_->SetVisible(true);
         return true;
     }
-    try {
-        controller_.reset(getController_());
-    } catch (const std::exception& e) {
-        Log(QStringLiteral("GetController failed: %1").arg(e.what()));
+    if (!getController_ && (modulePath_.empty() || !LoadModule(modulePath_)))
+        return false;
+    controller_.reset(getController_());
+    if (!controller_) {
+        Log(QStringLiteral("the module made no controller"));
+        ReleaseModule();
         return false;
     }
     controller_->HostObject = host_;
     controller_->OnEvent = [this](int32_t code, TDLLBaseController* sender) {
         QString line = QStringLiteral("event %1 (%2)").arg(code).arg(EventName(code));
-        if (code == ceDestroyed)
+        if (code == ceDestroyed) {
             line += QStringLiteral(": result %1 %2")
                         .arg(sender->ResultCode)
                         .arg(QString::fromStdString(sender->ResultValue.Debug()));
+            // The module is still on the stack: let go of it once the event loop has it back.
+            QTimer::singleShot(0, this, [this] { ReleaseModule(); });
+        }
         Log(line);
     };
     Variant context = Variant::ArrayOf({ Variant(user_->text().toStdString()),
         Variant(company_->text().toStdString()), Variant(database_->text().toStdString()),
         Variant(static_cast<int64_t>(winId())), Variant() });
-    int32_t result = -1;
-    try {
-        result = controller_->Open(context);
-    } catch (const std::exception& e) {
-        Log(QStringLiteral("Open failed: %1").arg(e.what()));
+    const int32_t result = controller_->Open(context);
+    Log(QStringLiteral("Open returned %1").arg(result));
+    if (result != 0) {
+        // A refused context: the window is not wanted, whether or not it would close itself.
+        controller_->CloseWindow();
+        ReleaseModule();
         return false;
     }
-    Log(QStringLiteral("Open returned %1").arg(result));
-    if (result != 0)
-        return false;
     Variant info;
     if (controller_->GetInfo(info) == 0)
         Log(QStringLiteral("window: %1").arg(QString::fromStdString(info.Debug())));

@@ -1,6 +1,7 @@
 #pragma once
 // The demo client shell: a small main window that lists the report module, opens it with a
-// context through its controller, and logs every event the controller raises.
+// context through its controller, and logs every event the controller raises. The module is
+// loaded when a window of it is opened and unloaded when that window is gone.
 
 #include "module/DLLBaseCtrller.h"
 
@@ -20,8 +21,10 @@ public:
     explicit ShellWindow(QWidget* parent = nullptr);
     ~ShellWindow() override;
 
-    // Loads the module library; false (and the log says why) when it cannot.
+    // Loads the module library; false (and the log says why) when it cannot. OpenModule loads
+    // it again from the same path after it was unloaded.
     bool LoadModule(const std::string& libraryPath);
+    bool ModuleLoaded() const { return getController_ != nullptr; }
     // Opens the module window with the context of the form fields and shows it.
     bool OpenModule();
     // Hands the open window run parameters through the controller; false when refused.
@@ -35,6 +38,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Frees a controller whose window is gone and unloads the library when no controller is
+    // left. Called from the event loop, never from inside the module's own call.
+    void ReleaseModule();
+
+    std::string modulePath_;
     std::unique_ptr<Library> library_;
     GetControllerFn getController_ = nullptr;
     std::unique_ptr<TDLLBaseController> controller_;

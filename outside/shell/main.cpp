@@ -79,13 +79,13 @@ int main(int argc, char** argv)
             } else {
                 shell.Log("screenshot saved to " + file);
             }
-            // exit() rather than quit(): quitting asks every window to close first, and a
-            // module window answers that by closing itself later, which cancels the quit.
-            QCoreApplication::exit(exitCode);
+            // Closing the shell's window closes the module's and unloads it; with the last
+            // window gone the application quits.
+            shell.close();
         });
     }
     if (parser.isSet(quitOpt))
-        QTimer::singleShot(parser.value(quitOpt).toInt(), &app, [] { QCoreApplication::exit(0); });
+        QTimer::singleShot(parser.value(quitOpt).toInt(), &shell, [&shell] { shell.close(); });
     const int rc = app.exec();
     return exitCode ? exitCode : rc;
 }

@@ -10,14 +10,12 @@
 #include "controls/ZrRadioGroup.h"
 #include "controls/ZrSpin.h"
 #include "controls/ZrcEdit.h"
-#include "platform/components/StandardClasses.h"
 
 namespace zrv {
 
 void RegisterControlClasses()
 {
     static const bool done = [] {
-        RegisterStandardClasses();
         for (const TClassInfo* info : {
                  &TGSpeedButton::StaticClassInfo(),
                  &TF2Button::StaticClassInfo(),

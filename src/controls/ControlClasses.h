@@ -1,6 +1,6 @@
 #pragma once
 // The framework's control classes, entered in the class registry so that form descriptions can
-// name them. Forms call this (once is enough) before they read their descriptions.
+// name them. The module's runtime calls this once, in layer order; calling it again does nothing.
 
 #include <vector>
 

@@ -1,5 +1,7 @@
 #include "module/DLLBaseCtrller.h"
 
+#include "module/ContractGuard.h"
+
 namespace zrv {
 
 void TDLLBaseController::DoCreate() { Notify(ceCreated); }
@@ -10,8 +12,13 @@ void TDLLBaseController::DoEvent320() { Notify(ceEvent320); }
 
 void TDLLBaseController::Notify(int32_t event)
 {
-    if (OnEvent)
-        OnEvent(event, this);
+    // The shell may free this controller from inside its handler (it usually does on
+    // ceDestroyed), which would destroy OnEvent while it runs: call a copy, and touch nothing
+    // of this controller afterwards. What the handler raises stays out of the window's events.
+    if (!OnEvent)
+        return;
+    const ControllerEventHandler handler = OnEvent;
+    Guard("OnEvent", [&] { handler(event, this); });
 }
 
 void TDLLBaseController::Idle() { }

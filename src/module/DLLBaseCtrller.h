@@ -2,16 +2,18 @@
 // The controller contract between the client shell and a module library. The shell loads the
 // library, calls its only export `GetController` and drives the module through the virtual
 // operations below; their order is part of the boundary, so new operations go at the end.
-// This header is what a shell includes (it needs only the Variant of the platform layer).
+// This header is the whole contract a shell includes: the event codes, the controller interface
+// and the export. It needs only the platform layer's public Variant and window handle.
 
 #include "platform/Variant.h"
+#include "platform/WindowHandle.h"
 
 #include <cstdint>
 #include <functional>
 
 namespace zrv {
 
-class TObject;
+class TObject; // the sender of the window's show, hide and destroy handlers; opaque to a shell
 class TDLLBaseController;
 
 // Codes raised through `OnEvent`.
@@ -25,9 +27,6 @@ enum ControllerEvent : int32_t {
 
 // The shell's callback: (event code, the controller that raised it).
 using ControllerEventHandler = std::function<void(int32_t event, TDLLBaseController* sender)>;
-
-// A window handle as the shell sees it (the native window id; 0 for none).
-using WindowHandle = uintptr_t;
 
 class TDLLBaseController {
 public:
@@ -61,8 +60,14 @@ public:
     virtual ~TDLLBaseController();
 };
 
-// The library's export. Raises std::runtime_error when the library registered no controller.
-extern "C" TDLLBaseController* GetController();
-using GetControllerFn = TDLLBaseController* (*)();
+// The library's export: a new controller, owned by the caller, who frees it with delete (also
+// from inside its event handler, on ceDestroyed). Nothing is raised through the contract: when
+// the library cannot make a controller it answers nullptr, and the operations answer their
+// failure result (-1, empty, false) when something inside goes wrong; the module records why.
+// The first controller starts the module's runtime on the shell's Qt application (which must
+// exist); freeing the last one takes it down again. The shell may then unload the library, once
+// the module's code has returned (not from inside the event handler: from the event loop).
+extern "C" TDLLBaseController* GetController() noexcept;
+using GetControllerFn = TDLLBaseController* (*)() noexcept;
 
 } // namespace zrv

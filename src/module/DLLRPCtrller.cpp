@@ -1,6 +1,7 @@
 #include "module/DLLRPCtrller.h"
 
 #include "forms/base/BaseGene.h"
+#include "module/ContractGuard.h"
 #include "module/DLLFunc.h"
 #include "platform/CodePage.h"
 #include "platform/components/ComponentRef.h"
@@ -14,15 +15,15 @@
 
 namespace zrv {
 
-namespace {
-
-    // Unit initialisation: this library's controllers are report controllers.
-    const bool registered = [] {
+void RegisterModuleClasses()
+{
+    // This library's controllers are report controllers.
+    static const bool done = [] {
         DLLControllerClass = []() -> TDLLBaseController* { return new TDLLRPCtrller; };
         return true;
     }();
-
-} // namespace
+    static_cast<void>(done);
+}
 
 Variant ToAutomationVariant(const Variant& value)
 {
@@ -48,37 +49,51 @@ std::string TDLLRPCtrller::ModuleFilePath()
     return ec ? std::string(info.dli_fname) : path.lexically_normal().string();
 }
 
+TDLLRPCtrller::TDLLRPCtrller() = default;
+
 std::u16string TDLLRPCtrller::GetVersion()
 {
-    return Window ? Utf8ToUtf16(Window->ModuleVersion()) : std::u16string();
+    return Guard("GetVersion", std::u16string(),
+        [&] { return Window ? Utf8ToUtf16(Window->ModuleVersion()) : std::u16string(); });
 }
 
-int32_t TDLLRPCtrller::GetVisible() { return Window && Window->Visible() ? -1 : 0; }
+int32_t TDLLRPCtrller::GetVisible()
+{
+    return Guard("GetVisible", int32_t(0), [&] { return Window && Window->Visible() ? -1 : 0; });
+}
 
 void TDLLRPCtrller::SetVisible(int16_t value)
 {
-    if (!Window)
-        return;
-    if (!value) {
-        Window->Hide();
-        return;
-    }
-    if (Window->WindowState() == TWindowState::wsMinimized)
-        Window->SetWindowState(TWindowState::wsNormal);
-    Window->ShowForm(); // shows it and brings it to the front
+    Guard("SetVisible", [&] {
+        if (!Window)
+            return;
+        if (!value) {
+            Window->Hide();
+            return;
+        }
+        if (Window->WindowState() == TWindowState::wsMinimized)
+            Window->SetWindowState(TWindowState::wsNormal);
+        Window->ShowForm(); // shows it and brings it to the front
+    });
 }
 
 WindowHandle TDLLRPCtrller::GetHandle()
 {
-    if (!Window || !Window->Handle())
-        return 0;
-    return static_cast<WindowHandle>(Window->Handle()->winId());
+    return Guard("GetHandle", WindowHandle(0), [&]() -> WindowHandle {
+        if (!Window || !Window->Handle())
+            return 0;
+        return static_cast<WindowHandle>(Window->Handle()->winId());
+    });
 }
 
 int32_t TDLLRPCtrller::Open(Variant& context)
 {
-    int32_t result = -1;
-    const Variant copy = context;
+    // A copy: the caller keeps its own.
+    return Guard("Open", int32_t(-1), [&] { return OpenWindow(Variant(context)); });
+}
+
+int32_t TDLLRPCtrller::OpenWindow(const Variant& context)
+{
     if (!Window) {
         if (!frmBaseGeneClass)
             throw std::runtime_error(kNoFormClassError);
@@ -97,7 +112,7 @@ int32_t TDLLRPCtrller::Open(Variant& context)
         DoCreate();
         if (!alive) {
             Window = nullptr; // the shell closed it when it heard of the creation
-            return result;
+            return -1;
         }
         SavedOnShow = Window->OnShow;
         SavedOnHide = Window->OnHide;
@@ -106,55 +121,59 @@ int32_t TDLLRPCtrller::Open(Variant& context)
         Window->OnHide = TNotifyEvent([this](TObject* sender) { DoHide(sender); });
         Window->OnDestroy = TNotifyEvent([this](TObject* sender) { DoDestroy(sender); });
     }
-    if (Window->OpenWithContext(copy))
-        result = 0;
-    return result;
+    return Window->OpenWithContext(context) ? 0 : -1;
 }
 
 int32_t TDLLRPCtrller::ApplyParams(Variant& params)
 {
-    if (!Window || !params.IsArray())
-        return -1;
-    try {
+    // What the window raises is recorded by the guard and answered with -1.
+    return Guard("ApplyParams", int32_t(-1), [&] {
+        if (!Window || !params.IsArray())
+            return -1;
         Variant forwarded = Variant::ArrayOf({ Variant(true), params[params.LowBound(1) + 1] });
         Window->ApplyRunParams(forwarded);
         return 0;
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 int32_t TDLLRPCtrller::ApplyCommand(int32_t kind, int32_t, Variant& params)
 {
-    if (!Window || (kind != 5 && kind != 9))
-        return -1;
-    try {
+    return Guard("ApplyCommand", int32_t(-1), [&] {
+        if (!Window || (kind != 5 && kind != 9))
+            return -1;
         Window->ApplyRunParams(Variant::ArrayOf({ Variant(false), params }));
         return 0;
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 Variant TDLLRPCtrller::ShowModal()
 {
-    if (!Window)
-        return Variant(static_cast<int>(mrCancel));
-    return Variant(static_cast<int>(Window->ShowModal()));
+    const Variant cancelled(static_cast<int>(mrCancel));
+    return Guard("ShowModal", cancelled, [&] {
+        if (!Window)
+            return cancelled;
+        return Variant(static_cast<int>(Window->ShowModal()));
+    });
 }
 
 void TDLLRPCtrller::CloseWindow()
 {
-    if (Window && !Window->IsDestroying())
-        Window->Free();
+    // Freeing the window tells the shell, which may free this controller there and then:
+    // nothing of it is touched afterwards.
+    Guard("CloseWindow", [&] {
+        if (Window && !Window->IsDestroying())
+            Window->Free();
+    });
 }
 
 int32_t TDLLRPCtrller::GetInfo(Variant& info)
 {
-    if (!Window)
-        return -1;
-    info = Window->InfoArray();
-    return 0;
+    return Guard("GetInfo", int32_t(-1), [&] {
+        if (!Window)
+            return -1;
+        info = Window->InfoArray();
+        return 0;
+    });
 }
 
 bool TDLLRPCtrller::IsClosed() { return Window == nullptr; }

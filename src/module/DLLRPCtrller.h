@@ -2,10 +2,12 @@
 // TDLLRPCtrller: the controller of a report module. It creates the module window from the
 // registered window class, hands it the library path and the shell's host object, takes over
 // the window's show, hide and destroy handlers to tell the shell about them, and captures the
-// window's result when the window goes away. Registering this unit makes it the library's
-// controller class.
+// window's result when the window goes away. Each operation runs under the contract guard, and
+// each controller holds a reference on the module's runtime. The module layer's registration
+// (RegisterModuleClasses) makes it the library's controller class.
 
 #include "module/DLLBaseCtrller.h"
+#include "module/ModuleRuntime.h"
 #include "platform/components/Event.h"
 
 #include <string>
@@ -15,11 +17,16 @@ namespace zrv {
 class TfrmBaseGene;
 
 class TDLLRPCtrller : public TDLLBaseController {
+    // First, so that it is taken before everything else and dropped after it.
+    TModuleRuntime::Reference runtime_;
+
 public:
     TfrmBaseGene* Window = nullptr; // none before Open and after the window was destroyed
     TNotifyEvent SavedOnShow; // the window's own handlers, as they were before the hooks
     TNotifyEvent SavedOnHide;
     TNotifyEvent SavedOnDestroy;
+
+    TDLLRPCtrller();
 
     std::u16string GetVersion() override;
     int32_t GetVisible() override;
@@ -41,6 +48,9 @@ public:
     // The full path of the file this code was loaded from (the library, or the program when
     // the code is linked into one).
     static std::string ModuleFilePath();
+
+private:
+    int32_t OpenWindow(const Variant& context);
 };
 
 // A copy of a value as automation hands it on: byte texts become wide texts, inside arrays too.

@@ -66,7 +66,7 @@ private:
 // Creation by automation name. A class is found first among the factories registered in this
 // process, then through the machine registry: key "Software\Classes\<progId>", value "Library"
 // names a shared library that exports
-//     extern "C" zrv::Dispatch* ZrvCreateObject(const char* progId);
+//     extern "C" zrv::Dispatch* ZrvCreateObject(const char* progId) noexcept;
 // returning a new object (ownership passes to the caller). Raises AutomationError when the
 // class is unknown or the library cannot be loaded.
 using ObjectFactory = std::function<DispatchPtr()>;

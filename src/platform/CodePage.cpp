@@ -7,7 +7,9 @@
 #include <iconv.h>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace zrv {
 
@@ -34,11 +36,28 @@ namespace {
         iconv_t cd_;
     };
 
+    using ConverterCache
+        = std::map<std::pair<std::string, std::string>, std::unique_ptr<Converter>>;
+
+    // Each thread keeps its own converters (a descriptor is not shared between threads). The
+    // caches live here rather than in thread-local objects with destructors: such an object
+    // keeps the library that holds it loaded until its thread ends, and the module's library is
+    // unloaded by the thread that uses it.
+    ConverterCache& ThreadCache()
+    {
+        static std::mutex mutex;
+        static std::vector<std::unique_ptr<ConverterCache>> caches;
+        thread_local ConverterCache* cache = nullptr;
+        if (!cache) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            cache = caches.emplace_back(std::make_unique<ConverterCache>()).get();
+        }
+        return *cache;
+    }
+
     iconv_t Descriptor(const std::string& to, const std::string& from)
     {
-        thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<Converter>>
-            cache;
-        auto& slot = cache[{ to, from }];
+        auto& slot = ThreadCache()[{ to, from }];
         if (!slot)
             slot = std::make_unique<Converter>(to, from);
         if (!slot->ok())

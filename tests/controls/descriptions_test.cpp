@@ -15,6 +15,7 @@
 #include "controls/ZrcEdit.h"
 #include "platform/components/Edit.h"
 #include "platform/components/FormResources.h"
+#include "platform/components/StandardClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,7 @@ TEST(ControlDescriptions, ReadEveryControlWithItsProperties)
 
 TEST(ControlDescriptions, EveryClassIsRegistered)
 {
+    RegisterStandardClasses();
     RegisterControlClasses();
     for (const char* name : { "TGSpeedButton", "TF2Button", "TBitCheckBox", "TVixCheckBox",
              "TVixMaskEdit", "TVixListView", "TSelectPanel", "TZrEdit", "TZrDBEdit", "TZrBtnDBEdit",

@@ -2,6 +2,7 @@
 #include "lang/CodeConverter.h"
 #include "platform/components/Form.h"
 #include "platform/components/ListView.h"
+#include "support/TestApplication.h"
 
 #include <gtest/gtest.h>
 

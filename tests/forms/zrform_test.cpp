@@ -14,6 +14,7 @@
 #include "platform/components/Label.h"
 #include "platform/components/PageControl.h"
 #include "platform/components/SpeedButton.h"
+#include "support/FormLayers.h"
 #include "support/LanguageInstallation.h"
 #include "support/ScopedEnvironment.h"
 
@@ -93,6 +94,7 @@ struct RootFormFixture : ::testing::Test {
     static void SetUpTestSuite()
     {
         EnsureApplication();
+        RegisterFormLayers();
         FormResources::Add("tests/RootTest.zfm", RootTestDescription());
     }
     // The windows here run on a simplified-Chinese system without a profile, so the

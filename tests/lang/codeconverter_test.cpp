@@ -12,6 +12,7 @@
 #include "platform/components/Menus.h"
 #include "platform/components/TreeView.h"
 #include "support/ScopedEnvironment.h"
+#include "support/TestApplication.h"
 
 #include <gtest/gtest.h>
 

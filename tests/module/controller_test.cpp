@@ -1,10 +1,13 @@
 // The registrations and the report controller linked in directly, with a small window class
 // whose initialisation the test decides: the "ZRV DLL Internal Error" failures, the order of the
-// window's own handlers and the controller's events, and the result captured on destruction.
+// window's own handlers and the controller's events, the result captured on destruction, the
+// contract guard and the module's runtime.
 
 #include "forms/base/BaseGene.h"
+#include "module/ContractGuard.h"
 #include "module/DLLFunc.h"
 #include "module/DLLRPCtrller.h"
+#include "module/ModuleRuntime.h"
 #include "platform/CodePage.h"
 #include "platform/components/Application.h"
 #include "platform/components/TestSupport.h"
@@ -52,10 +55,18 @@ public:
     static inline bool accept = true;
 };
 
+} // namespace
+
+// This program's main block: the probe window is its window class.
+void zrv::LibraryMainBlock() { frmBaseGeneClass = &TfrmCtlProbe::StaticClassInfo(); }
+
+namespace {
+
 struct ControllerFixture : ::testing::Test {
     void SetUp() override
     {
         EnsureApplication();
+        RegisterModuleClasses();
         trace.clear();
         savedController = DLLControllerClass;
         savedForm = frmBaseGeneClass;
@@ -82,36 +93,83 @@ struct ControllerFixture : ::testing::Test {
     const TClassInfo* savedForm = nullptr;
 };
 
-TEST_F(ControllerFixture, MissingRegistrationsRaiseTheInternalErrors)
+TEST_F(ControllerFixture, MissingRegistrationsAreRecordedAndAnsweredAsFailures)
 {
-    ASSERT_NE(DLLControllerClass, nullptr) << "the controller unit registers itself";
+    ASSERT_NE(DLLControllerClass, nullptr) << "the module layer registers the controller";
     auto controller = NewController();
     EXPECT_NE(dynamic_cast<TDLLRPCtrller*>(controller.get()), nullptr);
 
     frmBaseGeneClass = nullptr;
     Variant context = Variant::ArrayOf(
         { Variant("DS"), Variant("DEMO"), Variant("DEMO"), Variant(0), Variant() });
-    try {
-        controller->Open(context);
-        ADD_FAILURE() << "Open without a window class";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "ZRV DLL Internal Error :\rNot Assign \"frmBaseGeneClass\" varible");
-    }
+    EXPECT_EQ(controller->Open(context), -1);
+    EXPECT_EQ(LastContractError(),
+        "Open: ZRV DLL Internal Error :\rNot Assign \"frmBaseGeneClass\" varible");
     EXPECT_TRUE(controller->IsClosed());
     EXPECT_TRUE(trace.empty());
 
     // A window class that is not a module window is refused the same way.
     frmBaseGeneClass = &TForm::StaticClassInfo();
-    EXPECT_THROW(controller->Open(context), std::runtime_error);
+    EXPECT_EQ(controller->Open(context), -1);
+    EXPECT_NE(LastContractError().find("is not a TfrmBaseGene class"), std::string::npos);
     EXPECT_TRUE(controller->IsClosed());
 
     DLLControllerClass = nullptr;
-    try {
-        GetController();
-        ADD_FAILURE() << "GetController without a controller class";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(
-            e.what(), "ZRV DLL Internal Error :\rNot Assign \"DLLControllerClass\" varible");
+    EXPECT_EQ(GetController(), nullptr);
+    EXPECT_EQ(LastContractError(),
+        "GetController: ZRV DLL Internal Error :\rNot Assign \"DLLControllerClass\" varible");
+}
+
+// A window whose run-parameter handling raises: the contract answers -1 and records why, and a
+// shell handler that raises does not disturb the window's events.
+TEST_F(ControllerFixture, WhatRaisesInsideStopsAtTheContract)
+{
+    auto controller = NewController();
+    Variant context = Variant::ArrayOf({ Variant("DS") });
+    ASSERT_EQ(controller->Open(context), 0);
+    Variant unreadable = Variant::ArrayOf({ Variant("fast") });
+    EXPECT_EQ(controller->ApplyCommand(5, 0, unreadable), -1);
+    EXPECT_EQ(LastContractError().rfind("ApplyCommand: ", 0), 0u) << LastContractError();
+
+    controller->OnEvent = [](int32_t code, TDLLBaseController*) {
+        trace.push_back("event " + std::to_string(code));
+        throw std::runtime_error("the shell's handler failed");
+    };
+    controller->SetVisible(true);
+    controller->CloseWindow();
+    EXPECT_TRUE(controller->IsClosed());
+    EXPECT_EQ(LastContractError(), "OnEvent: the shell's handler failed");
+    EXPECT_EQ(trace,
+        (std::vector<std::string> { "open 3", "event 256", "open 1", "own show", "event 272",
+            "own hide", "event 288", "own destroy", "event 304" }));
+}
+
+// The shell may free the controller from inside its handler when it hears of the destruction,
+// whoever closed the window: the shell (CloseWindow), the window itself (a posted release) or
+// the shell freeing the controller.
+TEST_F(ControllerFixture, TheShellMayFreeTheControllerWhenTheWindowGoes)
+{
+    enum class Closer { Shell, Window };
+    for (Closer closer : { Closer::Shell, Closer::Window }) {
+        SCOPED_TRACE(closer == Closer::Shell ? "CloseWindow" : "the window releases itself");
+        auto* controller = GetController();
+        ASSERT_NE(controller, nullptr);
+        bool freed = false;
+        controller->OnEvent = [&freed](int32_t code, TDLLBaseController* sender) {
+            if (code == ceDestroyed) {
+                delete sender;
+                freed = true;
+            }
+        };
+        Variant context = Variant::ArrayOf({ Variant("DS") });
+        ASSERT_EQ(controller->Open(context), 0);
+        if (closer == Closer::Shell)
+            controller->CloseWindow();
+        else {
+            static_cast<TDLLRPCtrller*>(controller)->Window->Release();
+            test::ProcessEvents();
+        }
+        EXPECT_TRUE(freed);
     }
 }
 

@@ -4,6 +4,7 @@
 // window, short and mismatched contexts, an unreachable server, and a host that fails.
 
 #include "HostStandIn.h"
+#include "ModuleHostEnvironment.h"
 #include "ScriptedLookupAnswerer.h"
 #include "module/DLLBaseCtrller.h"
 #include "platform/Automation.h"
@@ -72,51 +73,7 @@ public:
     }
 };
 
-struct Environment {
-    fs::path folder;
-    fs::path registry;
-    // Both go back to what they were when the suite ends.
-    zrv::test::TScopedEnv registryFile { "ZRV_REGISTRY_FILE", std::nullopt };
-    zrv::test::TScopedEnv database { "ZRV_APPSERVER_DB", std::nullopt };
-    std::vector<std::pair<std::string, std::string>> helpCalls;
-    std::shared_ptr<ScriptedLookupAnswerer> answerer = std::make_shared<ScriptedLookupAnswerer>();
-
-    Environment()
-    {
-        char tmpl[] = "/tmp/kvsr58-host-XXXXXX";
-        folder = ::mkdtemp(tmpl);
-        fs::create_directories(folder / "client");
-        WriteRegistry(true);
-        database.Set((folder / "appserver.db").string());
-    }
-    ~Environment() { fs::remove_all(folder); }
-
-    // With or without the class entry that lets the module make its server object by name.
-    void WriteRegistry(bool withServerClass)
-    {
-        registry = folder / (withServerClass ? "registry.ini" : "registry-noserver.ini");
-        std::ofstream out(registry);
-        out << "[Software\\ZRV\\Orvane]\nClientPath=" << (folder / "client").string() << "\n";
-        if (withServerClass)
-            out << "[Software\\Classes\\ReportCounterS.dmReportCounter]\nLibrary="
-                << ExecutableFolder() << "ReportCounterS.so\n";
-        out.close();
-        registryFile.Set(registry.string());
-    }
-
-    DispatchPtr Host()
-    {
-        HostOptions options;
-        options.databasePath = (folder / "demo.db").string();
-        options.schemeDatabasePath = "-";
-        options.answerer = answerer;
-        options.help
-            = [this](const std::string& s, const std::string& t) { helpCalls.emplace_back(s, t); };
-        return CreateHostObject(options);
-    }
-};
-
-Environment* env = nullptr;
+test::Environment* env = nullptr;
 
 struct ControllerDeleter {
     void operator()(TDLLBaseController* c) const { delete c; }
@@ -135,7 +92,7 @@ class ModuleHost : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        env = new Environment;
+        env = new test::Environment;
         // By name, as a shell loads it: the test program's folder is on its library path.
         library = ::dlopen("KVSR58C.so", RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << ::dlerror();

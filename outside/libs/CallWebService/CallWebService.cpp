@@ -54,8 +54,9 @@ struct Easy {
 
 } // namespace
 
-CWS_EXPORT int CallWebServiceFx(
-    const char* endpoint, const char* method, const char* request, const char* answerPath)
+namespace {
+
+int Call(const char* endpoint, const char* method, const char* request, const char* answerPath)
 {
     if (!endpoint || !*endpoint || !method || !request || !answerPath || !*answerPath)
         return -1;
@@ -109,7 +110,7 @@ CWS_EXPORT int CallWebServiceFx(
                       : -1000 - static_cast<int>(CURLE_WEIRD_SERVER_REPLY);
 }
 
-CWS_EXPORT const char* CallWebServiceFxErrorText(int code)
+const char* ErrorText(int code)
 {
     switch (code) {
     case 0:
@@ -131,4 +132,25 @@ CWS_EXPORT const char* CallWebServiceFxErrorText(int code)
     if (code <= -1000)
         return curl_easy_strerror(static_cast<CURLcode>(-1000 - code));
     return "unknown error";
+}
+
+} // namespace
+
+CWS_EXPORT int CallWebServiceFx(
+    const char* endpoint, const char* method, const char* request, const char* answerPath) noexcept
+{
+    try {
+        return Call(endpoint, method, request, answerPath);
+    } catch (...) {
+        return -3; // no memory for the headers or the request
+    }
+}
+
+CWS_EXPORT const char* CallWebServiceFxErrorText(int code) noexcept
+{
+    try {
+        return ErrorText(code);
+    } catch (...) {
+        return "unknown error";
+    }
 }

@@ -20,12 +20,15 @@
 // freed). The call is synchronous: it connects within 15 s and gives up after 120 s in all.
 
 #ifdef __cplusplus
+#define CWS_NOEXCEPT noexcept // nothing is raised through the C interface
 extern "C" {
+#else
+#define CWS_NOEXCEPT
 #endif
 
-int CallWebServiceFx(
-    const char* endpoint, const char* method, const char* request, const char* answerPath);
-const char* CallWebServiceFxErrorText(int code);
+int CallWebServiceFx(const char* endpoint, const char* method, const char* request,
+    const char* answerPath) CWS_NOEXCEPT;
+const char* CallWebServiceFxErrorText(int code) CWS_NOEXCEPT;
 
 #ifdef __cplusplus
 }

@@ -420,17 +420,28 @@ const Picture* Build(int32_t id)
 
 } // namespace
 
-extern "C" int32_t GetMaxBmpID(void) { return Catalogue().rbegin()->first; }
+extern "C" int32_t GetMaxBmpID(void) noexcept
+{
+    try {
+        return Catalogue().rbegin()->first;
+    } catch (...) {
+        return 0;
+    }
+}
 
-extern "C" int32_t LoadBmp(HvBmpImage* image, int32_t id)
+extern "C" int32_t LoadBmp(HvBmpImage* image, int32_t id) noexcept
 {
     if (!image)
         return 0;
-    const Picture* picture = Build(id);
-    if (!picture)
-        return 0;
-    image->width = picture->width;
-    image->height = picture->height;
-    image->pixels = picture->pixels.data();
-    return 1;
+    try {
+        const Picture* picture = Build(id);
+        if (!picture)
+            return 0;
+        image->width = picture->width;
+        image->height = picture->height;
+        image->pixels = picture->pixels.data();
+        return 1;
+    } catch (...) {
+        return 0; // no memory to build the picture
+    }
 }

@@ -15,7 +15,10 @@
 #include <stdint.h>
 
 #ifdef __cplusplus
+#define HV_NOEXCEPT noexcept // nothing is raised through the C interface
 extern "C" {
+#else
+#define HV_NOEXCEPT
 #endif
 
 typedef struct HvBmpImage {
@@ -25,11 +28,11 @@ typedef struct HvBmpImage {
 } HvBmpImage;
 
 // The highest picture number the library holds.
-__attribute__((visibility("default"))) int32_t GetMaxBmpID(void);
+__attribute__((visibility("default"))) int32_t GetMaxBmpID(void) HV_NOEXCEPT;
 
 // Fills *image with picture `id` and answers 1; answers 0 (leaving *image alone) when the
 // library has no picture of that number or `image` is null.
-__attribute__((visibility("default"))) int32_t LoadBmp(HvBmpImage* image, int32_t id);
+__attribute__((visibility("default"))) int32_t LoadBmp(HvBmpImage* image, int32_t id) HV_NOEXCEPT;
 
 #ifdef __cplusplus
 }

@@ -94,14 +94,22 @@ const char* Convert(
 
 } // namespace
 
-ZRL_EXPORT const char* GBtoBIG5(const char* text)
+ZRL_EXPORT const char* GBtoBIG5(const char* text) noexcept
 {
     thread_local std::string buffer;
-    return Convert(SimplifiedToTraditional, text, buffer);
+    try {
+        return Convert(SimplifiedToTraditional, text, buffer);
+    } catch (...) {
+        return text ? text : ""; // no memory for the copy: the input as it came
+    }
 }
 
-ZRL_EXPORT const char* BIG5toGB(const char* text)
+ZRL_EXPORT const char* BIG5toGB(const char* text) noexcept
 {
     thread_local std::string buffer;
-    return Convert(TraditionalToSimplified, text, buffer);
+    try {
+        return Convert(TraditionalToSimplified, text, buffer);
+    } catch (...) {
+        return text ? text : "";
+    }
 }

@@ -15,11 +15,14 @@
 // "s2t.json" / "t2s.json" configurations.
 
 #ifdef __cplusplus
+#define ZRL_NOEXCEPT noexcept // nothing is raised through the C interface
 extern "C" {
+#else
+#define ZRL_NOEXCEPT
 #endif
 
-const char* GBtoBIG5(const char* text);
-const char* BIG5toGB(const char* text);
+const char* GBtoBIG5(const char* text) ZRL_NOEXCEPT;
+const char* BIG5toGB(const char* text) ZRL_NOEXCEPT;
 
 #ifdef __cplusplus
 }

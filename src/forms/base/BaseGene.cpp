@@ -108,9 +108,6 @@ const TClassInfo& TfrmBaseGene::StaticClassInfo()
 TfrmBaseGene::TfrmBaseGene(TComponent* owner)
     : TZRForm(owner)
 {
-    // Classes the description names that nothing else may have mentioned yet.
-    RegisterClass(TSocketConnection::StaticClassInfo());
-    RegisterClass(TSimpleObjectBroker::StaticClassInfo());
     // The control that had the focus last gets it back after an error message.
     QObject::connect(qApp, &QApplication::focusChanged, Handle(), [this](QWidget*, QWidget* now) {
         if (IsDestroying() || !now)

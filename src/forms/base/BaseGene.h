@@ -23,8 +23,8 @@
 #include "forms/base/ServerLink.h"
 #include "forms/base/ValueChecks.h"
 #include "forms/root/ZRForm.h"
-#include "module/DLLBaseCtrller.h"
 #include "platform/Variant.h"
+#include "platform/WindowHandle.h"
 
 #include <string>
 #include <utility>

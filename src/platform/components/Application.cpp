@@ -39,13 +39,16 @@ void TApplication::SetShowHint(bool v)
 void TApplication::SetHintHidePause(int ms)
 {
     hintHidePause_ = ms;
-    EnsureApplication();
-    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+    // Qt's tooltips know no hide pause; long pauses at least come without the sliding animation.
+    // The runtime restores the effect when it is taken down.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
 }
 
 void TApplication::ProcessMessages()
 {
-    EnsureApplication();
+    if (!QCoreApplication::instance())
+        return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -92,15 +95,13 @@ TWinControl* TScreen::ActiveControl() const
 
 int TScreen::Width() const
 {
-    EnsureApplication();
-    QScreen* s = QGuiApplication::primaryScreen();
+    QScreen* s = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
     return s ? s->geometry().width() : 1024;
 }
 
 int TScreen::Height() const
 {
-    EnsureApplication();
-    QScreen* s = QGuiApplication::primaryScreen();
+    QScreen* s = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
     return s ? s->geometry().height() : 768;
 }
 
@@ -119,16 +120,39 @@ void TScreen::RemoveForm(TCustomForm* form)
 
 void TScreen::FormActivated(TCustomForm* form) { lastActive_ = form; }
 
+namespace {
+    std::unique_ptr<TApplication>& TheApplication()
+    {
+        static std::unique_ptr<TApplication> app;
+        return app;
+    }
+    std::unique_ptr<TScreen>& TheScreen()
+    {
+        static std::unique_ptr<TScreen> screen;
+        return screen;
+    }
+} // namespace
+
 TApplication& Application()
 {
-    static TApplication* app = new TApplication; // lives as long as the process
+    auto& app = TheApplication();
+    if (!app)
+        app = std::make_unique<TApplication>();
     return *app;
 }
 
 TScreen& Screen()
 {
-    static TScreen* screen = new TScreen;
+    auto& screen = TheScreen();
+    if (!screen)
+        screen = std::make_unique<TScreen>();
     return *screen;
+}
+
+void FreeApplicationObjects()
+{
+    TheScreen().reset();
+    TheApplication().reset();
 }
 
 } // namespace zrv

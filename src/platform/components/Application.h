@@ -71,7 +71,10 @@ private:
     std::unique_ptr<TFont> iconFont_, hintFont_, menuFont_;
 };
 
+// The application and screen objects of the running component model, made on first use; the
+// runtime frees them when it is taken down (UiRuntime), and later use makes new ones.
 TApplication& Application();
 TScreen& Screen();
+void FreeApplicationObjects();
 
 } // namespace zrv

@@ -11,7 +11,6 @@
 #include "platform/components/Graphics.h"
 #include "platform/components/Keys.h"
 #include "platform/components/Messages.h"
-#include "platform/components/QtApplication.h"
 
 #include <QPointer>
 #include <memory>
@@ -163,9 +162,9 @@ protected:
     // Derived classes create their widget with NewHandle and hand it over to this constructor:
     //     TEdit::TEdit(TComponent* owner) : TWinControl(owner, NewHandle<EditWidget>()) { }
     TControl(TComponent* owner, QWidget* handle);
+    // The program's QApplication must exist (the shell's, or a test's).
     template <typename W, typename... A> static W* NewHandle(A&&... args)
     {
-        EnsureApplication();
         return new W(std::forward<A>(args)...);
     }
     void AdoptHandle(QWidget* handle);

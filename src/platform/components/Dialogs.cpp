@@ -42,6 +42,12 @@ namespace {
         static std::shared_ptr<TDialogPresenter> presenter;
         return presenter;
     }
+    // The presenter DialogPresenter made because nobody had installed one.
+    std::weak_ptr<TDialogPresenter>& MadeByDefault()
+    {
+        static std::weak_ptr<TDialogPresenter> presenter;
+        return presenter;
+    }
 
     std::string EffectiveCaption(const TMessageDialogRequest& r)
     {
@@ -92,11 +98,11 @@ std::string MsgDlgTypeCaption(TMsgDlgType type)
 
 TModalResult TQtDialogPresenter::MessageDialog(const TMessageDialogRequest& request)
 {
-    EnsureApplication();
     // The box lives on the heap under a guard: its owner's window parents it (so it is centred
     // and stays on top), and should that window go while the box is up, the box goes with it
     // instead of being destroyed a second time by this frame.
-    QPointer<QMessageBox> guard = new QMessageBox(request.Owner ? request.Owner->Handle() : nullptr);
+    QPointer<QMessageBox> guard
+        = new QMessageBox(request.Owner ? request.Owner->Handle() : nullptr);
     QMessageBox& box = *guard;
     box.setWindowTitle(QString::fromStdString(EffectiveCaption(request)));
     box.setText(QString::fromStdString(request.Text));
@@ -267,9 +273,8 @@ TDialogPresenter& DialogPresenter()
 {
     auto& p = Current();
     if (!p) {
-        EnsureApplication();
         QString platform = QGuiApplication::platformName();
-        if (platform == "offscreen" || platform == "minimal") {
+        if (!QGuiApplication::instance() || platform == "offscreen" || platform == "minimal") {
             std::fprintf(stderr,
                 "kvsr58: no dialog presenter installed on the %s platform; dialogs are "
                 "answered with their default button\n",
@@ -277,8 +282,16 @@ TDialogPresenter& DialogPresenter()
             p = std::make_shared<TScriptedDialogPresenter>();
         } else
             p = std::make_shared<TQtDialogPresenter>();
+        MadeByDefault() = p;
     }
     return *p;
+}
+
+void ReleaseDefaultDialogPresenter()
+{
+    auto& p = Current();
+    if (p && p == MadeByDefault().lock())
+        p.reset();
 }
 
 std::shared_ptr<TDialogPresenter> SetDialogPresenter(std::shared_ptr<TDialogPresenter> presenter)

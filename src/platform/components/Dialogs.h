@@ -129,6 +129,9 @@ std::shared_ptr<TDialogPresenter> SetDialogPresenter(std::shared_ptr<TDialogPres
 // Lets forms run modally (ShowModal) through the presenter in force. RegisterStandardClasses
 // and SetDialogPresenter call it.
 void RegisterDialogs();
+// Drops the presenter DialogPresenter made for want of one (the runtime, when it is taken down);
+// an installed presenter stays.
+void ReleaseDefaultDialogPresenter();
 
 // Installs a presenter for the life of the object and restores the previous one afterwards.
 class TScopedDialogPresenter {

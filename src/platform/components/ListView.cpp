@@ -34,8 +34,10 @@ namespace {
     // In-place editing of captions, asking the list view first and telling it afterwards.
     class ItemDelegate : public QStyledItemDelegate {
     public:
-        explicit ItemDelegate(TListView* lv)
-            : lv_(lv)
+        // A child of the view: the view does not own its delegate.
+        ItemDelegate(TListView* lv, QObject* view)
+            : QStyledItemDelegate(view)
+            , lv_(lv)
         {
         }
         QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
@@ -270,7 +272,13 @@ void TListItem::SetFocused(bool v)
         t->setCurrentItem(nullptr, 0, QItemSelectionModel::NoUpdate);
 }
 
-bool TListItem::Checked() const { return item_->checkState(0) == Qt::Checked; }
+// Item data is kept as plain integers: reading or writing a Qt enum or flags type through a
+// QVariant registers that type with Qt's type registry from this library, and the registry keeps
+// pointing into the library after the module is unloaded.
+bool TListItem::Checked() const
+{
+    return item_->data(0, Qt::CheckStateRole).toInt() == Qt::Checked;
+}
 void TListItem::SetChecked(bool v) { item_->setCheckState(0, v ? Qt::Checked : Qt::Unchecked); }
 
 void TListItem::SetImageIndex(int v)
@@ -459,7 +467,7 @@ TListView::TListView(TComponent* owner)
     t->setItemsExpandable(false);
     t->setUniformRowHeights(true);
     t->setAllColumnsShowFocus(true);
-    t->setItemDelegate(new ItemDelegate(this));
+    t->setItemDelegate(new ItemDelegate(this, t));
     t->header()->setStretchLastSection(false);
     t->header()->setSectionsMovable(false);
     RegisterInnerWidget(t->viewport());
@@ -524,9 +532,10 @@ void TListView::ColumnsChanged()
         Qt::Alignment a = c->Alignment() == TAlignment::taRightJustify ? Qt::AlignRight
             : c->Alignment() == TAlignment::taCenter                   ? Qt::AlignHCenter
                                                                        : Qt::AlignLeft;
-        t->headerItem()->setTextAlignment(i, a | Qt::AlignVCenter);
+        const int alignment = (a | Qt::AlignVCenter).toInt(); // see TListItem::Checked
+        t->headerItem()->setData(i, Qt::TextAlignmentRole, alignment);
         for (const auto& item : items_->items_)
-            item->item_->setTextAlignment(i, a | Qt::AlignVCenter);
+            item->item_->setData(i, Qt::TextAlignmentRole, alignment);
     }
     ApplyViewStyle();
 }

@@ -2,7 +2,6 @@
 
 #include "platform/components/ComponentRef.h"
 #include "platform/components/ImageList.h"
-#include "platform/components/QtApplication.h"
 
 #include <QAction>
 #include <QMenu>
@@ -286,7 +285,6 @@ static void BuildQtMenu(QMenu* menu, TMenuItem* root, TImageList* images)
 QMenu* TPopupMenu::QtMenu()
 {
     if (!menu_) {
-        EnsureApplication();
         menu_ = new QMenu;
         QObject::connect(menu_.data(), &QMenu::aboutToShow, menu_.data(), [this] { Rebuild(); });
     }

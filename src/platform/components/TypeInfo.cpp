@@ -226,13 +226,15 @@ TComponent* TClassInfo::Create(TComponent* owner) const
 
 const TClassInfo& TClassInfo::Adopt(TClassInfo* info)
 {
-    Registry& r = TheRegistry();
-    r.owned.emplace_back(info);
-    r.byName.emplace(info->name_, info); // the first class of a name keeps it
+    // Kept for the life of the program; found by name only once it is registered.
+    TheRegistry().owned.emplace_back(info);
     return *info;
 }
 
-void RegisterClass(const TClassInfo& info) { TheRegistry().byName.emplace(info.Name(), &info); }
+void RegisterClass(const TClassInfo& info)
+{
+    TheRegistry().byName.emplace(info.Name(), &info); // the first class of a name keeps it
+}
 
 const TClassInfo* FindClass(std::string_view name)
 {

@@ -105,9 +105,9 @@ class TClassInfo {
 public:
     using Factory = std::function<TComponent*(TComponent* owner)>;
 
-    // Describes class C and enters it in the class registry, which keeps the description for
-    // the life of the program. `parent` is the class info of C's base class (nullptr only for
-    // TObject). Components with a constructor C(TComponent* owner) get a factory, so the
+    // Describes class C; the class registry keeps the description for the life of the program
+    // (RegisterClass makes it known by name). `parent` is the class info of C's base class (nullptr
+    // only for TObject). Components with a constructor C(TComponent* owner) get a factory, so the
     // registry can create them by name; the factory calls AfterConstruction on the new object.
     template <typename C>
     static const TClassInfo& Define(std::string name, const TClassInfo* parent,
@@ -153,9 +153,9 @@ private:
     std::vector<TFieldInfo> fields_;
 };
 
-// The class registry. Class infos register themselves when they are defined (the first time
-// their StaticClassInfo runs); RegisterClass is there for classes that nothing else refers to
-// before a description names them: RegisterClass(TMyControl::StaticClassInfo()).
+// The class registry: the classes form descriptions can name. Each layer enters its own in one
+// registration routine (RegisterStandardClasses, RegisterControlClasses, ...), which the
+// module's runtime calls in layer order: RegisterClass(TMyControl::StaticClassInfo()).
 void RegisterClass(const TClassInfo& info);
 const TClassInfo* FindClass(std::string_view name);
 std::vector<std::string> RegisteredClassNames();

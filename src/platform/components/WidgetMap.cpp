@@ -69,4 +69,6 @@ TMessage* WidgetMap::PostedMessage(QEvent* event)
     return &static_cast<MessageEvent*>(event)->message;
 }
 
+void WidgetMap::DropPosted() { QCoreApplication::removePostedEvents(nullptr, MessageEventType()); }
+
 } // namespace zrv

@@ -26,6 +26,8 @@ namespace WidgetMap {
     void Post(QWidget* target, const TMessage& message);
     // The message an event carries when it is one that Post queued, else nullptr.
     TMessage* PostedMessage(QEvent* event);
+    // Drops every message still queued (the runtime, when it is taken down).
+    void DropPosted();
 } // namespace WidgetMap
 
 } // namespace zrv

@@ -3,6 +3,7 @@
 #include "platform/components/ComponentRef.h"
 #include "platform/components/ModalLoop.h"
 #include "platform/components/ParentForm.h"
+#include "platform/components/RuntimeFrame.h"
 #include "platform/components/WidgetMap.h"
 #include "platform/components/WinControl.h"
 
@@ -88,6 +89,7 @@ namespace {
     public:
         bool eventFilter(QObject* receiver, QEvent* event) override
         {
+            const UiRuntime::Frame frame; // the controls' code runs under this filter
             const QEvent::Type type = event->type();
             if (TMessage* message = WidgetMap::PostedMessage(event)) {
                 TControl* c = WidgetMap::FindExact(receiver);
@@ -163,11 +165,26 @@ void WidgetRouter::Install()
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || TheRouter())
         return;
+    // Not a child of the application: the filter belongs to the components, which may be
+    // unloaded while the application goes on.
     auto* router = new Router;
-    router->setParent(app);
     app->installEventFilter(router);
     QObject::connect(app, &QApplication::focusChanged, router, &FocusChanged);
     TheRouter() = router;
+}
+
+void WidgetRouter::Uninstall()
+{
+    Router* router = TheRouter();
+    TheRouter() = nullptr;
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        if (router)
+            app->removeEventFilter(router);
+        WidgetMap::DropPosted();
+    }
+    // Also from inside the router's own filter, as its last act (the runtime leaves it as the
+    // outermost frame closes): Qt skips a filter that is gone.
+    delete router;
 }
 
 TWinControl* WidgetRouter::FindWindowed(const QObject* widget)

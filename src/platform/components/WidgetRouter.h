@@ -11,7 +11,10 @@ namespace zrv {
 class TWinControl;
 
 namespace WidgetRouter {
-    void Install(); // once per QApplication
+    // Puts the event filter on the running QApplication (once; nothing without one).
+    void Install();
+    // Takes it off again, with every message still queued for a control.
+    void Uninstall();
     // The windowed control of this widget or of the nearest parent that has one.
     TWinControl* FindWindowed(const QObject* widget);
 } // namespace WidgetRouter

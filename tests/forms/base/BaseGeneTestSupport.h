@@ -17,6 +17,7 @@
 #include "platform/components/Memo.h"
 #include "platform/components/PageControl.h"
 #include "platform/components/TestSupport.h"
+#include "support/FormLayers.h"
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,7 @@ private:
     Installation()
     {
         EnsureApplication();
+        RegisterFormLayers();
         char tmpl[] = "/tmp/kvsr58-forms-XXXXXX";
         folder = ::mkdtemp(tmpl);
         std::filesystem::create_directories(folder / "client");

@@ -3,6 +3,7 @@
 
 #include "platform/components/Control.h"
 #include "platform/components/Form.h"
+#include "support/TestApplication.h"
 
 #include <QApplication>
 #include <QKeyEvent>
