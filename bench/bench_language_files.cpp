@@ -4,6 +4,8 @@
 // repeated runs.
 
 #include "forms/report/Kvsr58CF.h"
+#include "support/FormLayers.h"
+#include "support/TestApplication.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,6 +46,7 @@ void BM_ApplyLanguageFilesToReportWindow(benchmark::State& state)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     EnglishInstallation installation;
     EnsureApplication();
+    RegisterFormLayers();
     TOwned<TfrmKvsr58> form(CreateForm<TfrmKvsr58>());
     form->ApplyLanguage(form.get());
     if (!form->btnOk || form->btnOk->Caption() != "OK") {

@@ -18,6 +18,7 @@
 #include "platform/components/StandardClasses.h"
 #include "platform/components/TreeView.h"
 #include "support/LanguageInstallation.h"
+#include "support/TestApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -92,7 +92,7 @@ TEST_F(LanguageFixture, TraditionalChineseWindow)
     WriteProbeFile("CHT", "<TfrmKvsProbe><chk05 Caption='台灣'/></TfrmKvsProbe>");
     Show("950");
     EXPECT_EQ(form->btnOk->Caption(), "確定");
-    EXPECT_EQ(CaptionOf("btnInsert"), "儲存"); // the file's wording, not a conversion
+    EXPECT_EQ(CaptionOf("btnInsert"), "儲存(&S)"); // the file's wording, not a conversion
     EXPECT_EQ(CaptionOf("tsOption2"), "系統選項");
     EXPECT_EQ(Column(1), "建立時間");
     EXPECT_EQ(form->chk05->Caption(), "台灣"); // never converted again
@@ -108,7 +108,7 @@ TEST_F(LanguageFixture, TraditionalChineseWindow)
     form->Hide();
     form->ShowForm();
     EXPECT_EQ(form->chk05->Caption(), "台灣");
-    EXPECT_EQ(CaptionOf("btnInsert"), "儲存");
+    EXPECT_EQ(CaptionOf("btnInsert"), "儲存(&S)");
 }
 
 // A malformed file of the window's own class leaves the window as its other files made it.
