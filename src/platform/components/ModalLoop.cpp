@@ -65,7 +65,10 @@ void AfterModalLoops(std::function<void()> action)
         return;
     }
     if (ForeignModalWidget()) {
-        QTimer::singleShot(kForeignModalRetryMs, QCoreApplication::instance(),
+        // The timer's context lives in this library, so a retry still pending when the library
+        // is unloaded goes with it instead of calling into code that is gone.
+        static QObject context;
+        QTimer::singleShot(kForeignModalRetryMs, &context,
             [action = std::move(action)]() mutable { AfterModalLoops(std::move(action)); });
         return;
     }
