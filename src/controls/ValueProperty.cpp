@@ -17,17 +17,20 @@ namespace {
 
     Registry& Properties()
     {
-        static Registry* registry = [] {
-            auto* r = new Registry;
+        // An object of the library's own, not a heap singleton: the registry goes when the
+        // module is unloaded, and a shell that loads it again starts from a fresh one.
+        static Registry registry;
+        static const bool seeded = [] {
             // The standard controls cannot see this layer: their value properties are named
             // here. A combo box stores its item index under any property it does not have.
             TValueProperty itemIndex;
             itemIndex.Name = "ItemIndex";
             itemIndex.Use = TValueUse::InPlaceOfMissing;
-            r->byClass[&TComboBox::StaticClassInfo()] = itemIndex;
-            return r;
+            registry.byClass[&TComboBox::StaticClassInfo()] = itemIndex;
+            return true;
         }();
-        return *registry;
+        (void)seeded;
+        return registry;
     }
 
 } // namespace
