@@ -3,6 +3,7 @@
 #include "config/ZRDownLoad.h"
 #include "lib/AlertLog.h"
 #include "lib/StrFields.h"
+#include "platform/CodePage.h"
 #include "platform/MachineRegistry.h"
 #include "platform/SystemInfo.h"
 #include "platform/components/Dialogs.h"
@@ -40,16 +41,6 @@ namespace {
             && text.find("</" + name + ">") != std::string::npos)
             return Between(text, "<" + name + ">", "</" + name + ">");
         return Between(text, name + " = '", "'");
-    }
-
-    std::string Trimmed(const std::string& s)
-    {
-        size_t b = 0, e = s.size();
-        while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-            ++b;
-        while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-            --e;
-        return s.substr(b, e - b);
     }
 
     std::string BaseName(const std::string& path)
@@ -208,7 +199,7 @@ bool UpgraderGateOpen()
         WriteDownloadLog("Read Upgrader Registry Error: No UPGRADER_REGISTRY_PATH");
         return false;
     }
-    return Trimmed(MachineRegistry::ReadString(kUpgraderKey, "GoAhead").value_or("")) == "1";
+    return Trim(MachineRegistry::ReadString(kUpgraderKey, "GoAhead").value_or("")) == "1";
 }
 
 bool IsNetworkPath(const std::string& path)

@@ -2,21 +2,10 @@
 
 #include "lang/LangDocument.h"
 #include "lang/ReaderFactory.h"
+#include "platform/CodePage.h"
 #include "platform/components/Form.h"
 
 namespace zrv {
-
-namespace {
-    std::string Trimmed(const std::string& s)
-    {
-        size_t b = 0, e = s.size();
-        while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-            ++b;
-        while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-            --e;
-        return s.substr(b, e - b);
-    }
-} // namespace
 
 TLangReader::TLangReader(const TLangDocument& document, TObject* sender)
     : document_(document)
@@ -28,12 +17,12 @@ void TLangReader::SetExcludeControls(const TStrings& names)
 {
     exclude_.Clear();
     for (int i = 0; i < names.Count(); ++i)
-        exclude_.Add(Trimmed(names.Get(i)));
+        exclude_.Add(Trim(names.Get(i)));
 }
 
 bool TLangReader::IsExcluded(const std::string& name) const
 {
-    const std::string n = Trimmed(name);
+    const std::string n = Trim(name);
     for (int i = 0; i < exclude_.Count(); ++i)
         if (SameName(exclude_.Get(i), n))
             return true;
