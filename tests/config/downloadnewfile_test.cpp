@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/SystemInfo.h"
 #include "platform/components/Dialogs.h"
+#include "support/FileTree.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TestEnvironment.h"
 #include "support/ZipMaker.h"
@@ -23,27 +24,10 @@
 using namespace zrv;
 namespace fs = std::filesystem;
 
+using zrv::test::FilesBelow;
+using zrv::test::ReadAll;
+
 namespace {
-
-std::string ReadAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> FilesBelow(const fs::path& root)
-{
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec);
-         it != fs::recursive_directory_iterator(); ++it)
-        if (!it->is_directory())
-            out.push_back(fs::relative(it->path(), root).string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 time_t At(int day, int hour = 10)
 {

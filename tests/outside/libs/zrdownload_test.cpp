@@ -6,6 +6,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Library.h"
+#include "support/FileTree.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ZipMaker.h"
 
@@ -17,6 +18,9 @@
 
 using namespace zrv;
 namespace fs = std::filesystem;
+
+using zrv::test::FilesBelow;
+using zrv::test::ReadAll;
 
 namespace {
 
@@ -34,27 +38,6 @@ DownloadLibrary& Lib()
 {
     static DownloadLibrary lib;
     return lib;
-}
-
-std::string ReadAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Every file below a folder, relative to it.
-std::vector<std::string> FilesBelow(const fs::path& root)
-{
-    std::vector<std::string> out;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec);
-         it != fs::recursive_directory_iterator(); ++it)
-        if (!it->is_directory())
-            out.push_back(fs::relative(it->path(), root).string());
-    std::sort(out.begin(), out.end());
-    return out;
 }
 
 uint64_t Block(const unsigned char* b)
