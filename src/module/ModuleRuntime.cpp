@@ -1,12 +1,6 @@
 #include "module/ModuleRuntime.h"
 
-#include "controls/ControlClasses.h"
-#include "forms/base/BaseFormClasses.h"
-#include "forms/options/OptionsFormClasses.h"
 #include "forms/report/ReportFormClasses.h"
-#include "forms/root/RootFormClasses.h"
-#include "lang/LanguageClasses.h"
-#include "platform/components/StandardClasses.h"
 #include "platform/components/UiRuntime.h"
 
 namespace zrv {
@@ -27,13 +21,7 @@ namespace {
     void RegisterEveryLayer()
     {
         static const bool done = [] {
-            RegisterStandardClasses();
-            RegisterLanguageClasses();
-            RegisterControlClasses();
-            RegisterRootFormClasses();
-            RegisterBaseFormClasses();
-            RegisterOptionsFormClasses();
-            RegisterReportFormClasses();
+            RegisterWindowLayers();
             RegisterModuleClasses();
             LibraryMainBlock();
             return true;

@@ -6,4 +6,9 @@ namespace zrv {
 
 void RegisterReportFormClasses();
 
+// Every layer's classes up to and including the report forms, in layer order: what a window of
+// this module needs before it is created (the module's runtime, and programs that build windows
+// without the module, such as the tests).
+void RegisterWindowLayers();
+
 } // namespace zrv
