@@ -59,7 +59,12 @@ struct DownloadFixture : ::testing::Test {
         WriteRegistry("1");
         dialogs = std::make_shared<TScriptedDialogPresenter>();
         presenter = std::make_unique<TScopedDialogPresenter>(dialogs);
-        fs::remove_all(LogFolder());
+        // The log folder sits beside the test program and other test programs write to it
+        // at the same time: never clear it, read only what this test appended.
+        std::error_code ec;
+        logStart = fs::file_size(LogFile(), ec);
+        if (ec)
+            logStart = 0;
     }
     void TearDown() override
     {
@@ -80,10 +85,14 @@ struct DownloadFixture : ::testing::Test {
     {
         test::WriteZip((root / "published" / "S_PKG" / "kvsr58s.so.zip").string(), entries);
     }
-    static fs::path LogFolder() { return fs::path(ExecutableFolder()) / "Log"; }
-    static std::string Log()
+    static fs::path LogFile()
     {
-        return ReadAll(LogFolder() / "Alert_ZRDownLoadNewFileU_20240315.log");
+        return fs::path(ExecutableFolder()) / "Log" / "Alert_ZRDownLoadNewFileU_20240315.log";
+    }
+    std::string Log() const
+    {
+        std::string all = ReadAll(LogFile());
+        return all.size() > logStart ? all.substr(logStart) : std::string();
     }
     bool Run(const std::string& descriptor, std::string& message, bool interactive = false)
     {
@@ -96,6 +105,7 @@ struct DownloadFixture : ::testing::Test {
     }
 
     fs::path root;
+    std::uintmax_t logStart = 0;
     fs::path installed;
     std::unique_ptr<test::TScopedEnv> registry;
     std::unique_ptr<test::TScopedEnv> tmpdir;
