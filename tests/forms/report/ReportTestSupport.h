@@ -16,6 +16,8 @@
 #include "platform/components/MaskEdit.h"
 #include "platform/components/SpeedButton.h"
 
+#include <QApplication>
+#include <QWidget>
 #include <sqlite3.h>
 
 #include <fstream>
@@ -30,6 +32,7 @@ namespace zrv::test {
 // Calls the fake automation objects received.
 struct TFakeCalls {
     std::vector<Variant> openReport; // the argument of each "OpenReport"
+    bool waitingShown = false; // the waiting window was on screen while the report opened
     int openAnswer = 0;
     std::vector<std::string> navigated; // addresses given to the browser
     std::map<std::string, Variant> browserProps;
@@ -48,6 +51,9 @@ public:
         AddMethod("OpenReport", [](std::span<Variant> a) {
             NeedArgs("OpenReport", a, 1);
             FakeCalls().openReport.push_back(a[0]);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "frmRunningWinC" && w->isVisible())
+                    FakeCalls().waitingShown = true;
             return Variant(FakeCalls().openAnswer);
         });
     }
@@ -117,7 +123,8 @@ struct ReportFixture : ::testing::Test {
         scope.reset();
         UnregisterClassFactory("QueueManagerC.Class1");
         UnregisterClassFactory("InternetExplorer.Application");
-        DemoSql("DELETE FROM SYSSET WHERE NAME IN ('SYS181', 'SYS026'); UPDATE ADMMB SET MB010 = "
+        DemoSql("DELETE FROM SYSSET WHERE COMPANY = 'DEMO' AND NAME IN ('SYS181', 'SYS026', "
+                "'SYS007', 'SYS008', 'SYS009', 'SYS010'); UPDATE ADMMB SET MB010 = "
                 "'N' WHERE MB001 = 'KVSR58';");
     }
 
@@ -160,6 +167,15 @@ struct ReportFixture : ::testing::Test {
         const std::string bytes(
             (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         return DecodeValue(bytes);
+    }
+
+    // Whether the waiting window is on screen.
+    static bool WaitingVisible()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmRunningWinC" && w->isVisible())
+                return true;
+        return false;
     }
 
     // The text of every error dialog shown.

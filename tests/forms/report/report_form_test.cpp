@@ -186,6 +186,92 @@ namespace {
         EXPECT_EQ(form->ResultCode(), 1);
         EXPECT_EQ(form->ResultValue().ToString(), job);
         EXPECT_TRUE(form->btnDesign->Enabled());
+        EXPECT_TRUE(FakeCalls().waitingShown);
+        EXPECT_FALSE(WaitingVisible()) << "the waiting window goes with the run";
+    }
+
+    // Run parameters of mode 4: the direct query runs without the user and the window closes.
+    TEST_F(ReportForm, RunModeFourQueriesAndCloses)
+    {
+        Open();
+        const Variant controls = Variant::ArrayOf(
+            { Variant::ArrayOf({ Variant::ArrayOf({ Variant(""), Variant("edPrintDate") }) }),
+                Variant::ArrayOf({ Variant("2024/05/06") }) });
+        form->ApplyRunParams(Variant::ArrayOf({ Variant(),
+            Variant::ArrayOf({ Variant(4), Variant::ArrayOf({ Variant(true), controls }) }) }));
+        ProcessAll();
+        const Variant args = LibraryArgs();
+        ASSERT_TRUE(args.IsArray()) << "the library was not run";
+        EXPECT_EQ(args[5].HighBound(1), 20);
+        EXPECT_FALSE(form) << "the window closes after the run";
+    }
+
+    // F2 in each condition control asks its master table and fills the control.
+    TEST_F(ReportForm, EveryLookupAsksItsTableAndFillsItsControl)
+    {
+        Open();
+        form->cbo02->SetItemIndex(1);
+        auto& answerer = *Installation::Get().answerer;
+        struct Case {
+            TWinControl* control;
+            const char* table;
+            const char* code;
+            std::function<std::string()> result;
+        } cases[] = {
+            { form->sp01->edBegin(), "PURMA", "V0002", [&] { return form->sp01->BeginText(); } },
+            { form->sp04->edFinal(), "INVMB", "1010-0002",
+                [&] { return form->sp04->FinalText(); } },
+            { form->sp08->edBegin(), "CMSMK", "E0102", [&] { return form->sp08->BeginText(); } },
+            { form->sp13->edBegin(), "CMSMR", "02", [&] { return form->sp13->BeginText(); } },
+            { form->sp14->edBegin(), "CMSMR", "CN", [&] { return form->sp14->BeginText(); } },
+            { form->sp15->edBegin(), "CMSMR", "EC", [&] { return form->sp15->BeginText(); } },
+            { form->ed07, "CMSMF", "USD", [&] { return form->ed07->Text(); } },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.table + std::string(" ") + c.code);
+            answerer.questions.clear();
+            answerer.ChooseCodes({ c.code });
+            form->F2Pressed(0, c.control);
+            ProcessAll();
+            ASSERT_EQ(answerer.questions.size(), 1u);
+            EXPECT_EQ(answerer.questions[0].table, c.table);
+            EXPECT_EQ(c.result(), c.code);
+        }
+        // The category list of the chosen method (the second: two-level codes); sp03 is a list.
+        answerer.questions.clear();
+        answerer.ChooseCodes({ "102" });
+        form->F2Pressed(0, form->sp03->ListBox());
+        ProcessAll();
+        ASSERT_EQ(answerer.questions.size(), 1u);
+        EXPECT_EQ(answerer.questions[0].table, "INVMA");
+        for (const auto& row : answerer.questions[0].rows)
+            EXPECT_EQ(row[0].size(), 3u) << row[0];
+        ASSERT_EQ(form->sp03->Rows().size(), 1u);
+        EXPECT_EQ(form->sp03->Rows()[0][0], "102");
+    }
+
+    TEST_F(ReportForm, CategoryMethodOfTheChosenItemIsSent)
+    {
+        // The demo company names three methods and leaves the fourth to the default name.
+        Open();
+        ASSERT_EQ(form->cbo02->Items()->Count(), 4);
+        EXPECT_EQ(form->cbo02->Items()->Get(0), "产品大类");
+        EXPECT_EQ(form->cbo02->Items()->Get(3), "商品分类方式四");
+        form->cbo02->SetItemIndex(2);
+        ASSERT_TRUE(form->BuildRequest());
+        EXPECT_EQ(
+            form->RequestArray()[2][2], Variant::ArrayOf({ Variant(3), Variant("材质分类") }));
+        form->Free();
+        form = nullptr;
+
+        // All four settings empty: the default names fill the list.
+        DemoSql("INSERT OR REPLACE INTO SYSSET VALUES ('DEMO', 'SYS007', ''), ('DEMO', 'SYS008', "
+                "''), ('DEMO', 'SYS009', ''), ('DEMO', 'SYS010', '');");
+        Open();
+        ASSERT_EQ(form->cbo02->Items()->Count(), 4);
+        EXPECT_EQ(form->cbo02->Items()->Get(0), "商品分类方式一");
+        EXPECT_EQ(form->cbo02->Items()->Get(2), "商品分类方式三");
+        EXPECT_EQ(form->CategoryMethods(), (std::vector<int> { 1, 2, 3, 4 }));
     }
 
     TEST_F(ReportForm, QueueManagerRefusalSaysTheReportWasNotOpened)
