@@ -24,6 +24,7 @@
 #include "platform/components/Edit.h"
 #include "platform/components/GroupBox.h"
 #include "platform/components/MaskEdit.h"
+#include "platform/components/PageControl.h"
 #include "platform/components/SpeedButton.h"
 
 #include <QDesktopServices>
@@ -258,9 +259,19 @@ void TfrmBaseRpt::ApplyRunLimit()
         btnQuery->SetEnabled(false);
 }
 
+void TfrmBaseRpt::FitSystemPage()
+{
+    // The system page's groups are 420 wide: the window grows until they fit beside the scheme
+    // pane.
+    constexpr int kPageWidth = 444;
+    if (pgOption && pgOption->Width() < kPageWidth)
+        SetWidth(Width() + kPageWidth - pgOption->Width());
+}
+
 void TfrmBaseRpt::FormShow(TObject* sender)
 {
     TfrmBaseOpt::FormShow(sender);
+    FitSystemPage();
     if (btnNote && edNoteID)
         btnNote->SetF2Control(edNoteID);
     if (btnSignIn && edSignInID)
@@ -276,6 +287,7 @@ void TfrmBaseRpt::ArrangeControls()
         SetHeight(460);
     if (Width() < 585)
         SetWidth(585);
+    FitSystemPage();
     const auto place = [](TControl* c, int left, int top, int width = -1, int height = -1) {
         if (c)
             c->SetBounds(
@@ -788,7 +800,10 @@ bool TfrmBaseRpt::RunWithServerLibrary(const std::string& jobID, const std::stri
     job.productID = ProductID();
     job.directView = DirectView();
     job.codePage = UICodePage();
-    const TServerLibraryOutcome outcome = RunServerLibraryFile(library, ServerLibraryArgs(job));
+    TServerLibraryOutcome outcome = RunServerLibraryFile(library, ServerLibraryArgs(job));
+    if (library.empty())
+        outcome.library
+            = ServerLibraryFile(folders.empty() ? std::string() : folders.front(), module);
     if (!outcome.ok())
         RecordError(ServerLibraryFailureText(outcome));
     // The release answers the controller's last failure; an empty answer says nothing and
@@ -796,8 +811,8 @@ bool TfrmBaseRpt::RunWithServerLibrary(const std::string& jobID, const std::stri
     if (!Trim(outcome.releaseText).empty())
         RecordError(outcome.releaseText);
     WriteAlertLog("BaseRpt",
-        "server library " + (library.empty() ? module + "S.DLL" : library) + " job '" + jobID
-            + "' kind " + UpperCase(kind) + (outcome.ok() ? ": done" : ": failed"),
+        "server library " + outcome.library + " job '" + jobID + "' kind " + UpperCase(kind)
+            + (outcome.ok() ? ": done" : ": failed"),
         "D");
     Application().ProcessMessages();
     return outcome.ok();

@@ -105,6 +105,7 @@ private:
     bool LoadReportDefaults();
     void ApplyRunLimit();
     void ApplyNoteLocks();
+    void FitSystemPage();
     void NumberExit(TEdit* number, const char* kind, const char* missingText, TEdit* line1,
         TEdit* line2, TEdit* line3);
     // "Request1" with the built request: the job identifier, or "ERROR".

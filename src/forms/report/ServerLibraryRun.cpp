@@ -106,9 +106,10 @@ std::string ServerLibraryFailureText(const TServerLibraryOutcome& outcome)
         : std::filesystem::path(outcome.library).filename().string();
     switch (outcome.step) {
     case TStep::NoLibrary:
-        return "Server library not found or not current: " + name;
+        return "Server library not found or could not be fetched: "
+            + (outcome.library.empty() ? name : outcome.library);
     case TStep::NotLoadable:
-        return "Server library cannot be loaded: " + name
+        return "Server library cannot be loaded: " + outcome.library
             + (outcome.error.empty() ? std::string() : " (" + outcome.error + ")");
     case TStep::NoExport:
         return "Function GetSvrController not found in " + name;

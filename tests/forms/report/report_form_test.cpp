@@ -600,3 +600,62 @@ namespace {
 
 } // namespace
 } // namespace zrv::test
+
+#include "forms/options/RunningWinCF.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QWidget>
+
+namespace zrv::test {
+namespace {
+
+    void WaitMs(int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+
+    // The waiting window: its size and colours, and an animation that moves while it is shown.
+    TEST(RunningWindow, ShowsAnAnimationUntilClosed)
+    {
+        Installation::Get();
+        TfrmRunningWinC waiting(nullptr);
+        auto* widget = static_cast<QWidget*>(waiting.Widget());
+        EXPECT_EQ(widget->size(), QSize(158, 51));
+        EXPECT_TRUE(widget->windowFlags() & Qt::FramelessWindowHint);
+        waiting.Show();
+        waiting.Repaint();
+        waiting.StartAnimation();
+        EXPECT_TRUE(waiting.Visible());
+        EXPECT_TRUE(waiting.Animating());
+        const QImage first = widget->grab().toImage();
+        EXPECT_EQ(first.pixelColor(2, 2), QColor(0, 255, 255)) << "aqua";
+        bool red = false;
+        for (int x = 50; x < 150 && !red; ++x)
+            for (int y = 5; y < 45 && !red; ++y) {
+                const QColor c = first.pixelColor(x, y);
+                red = c.red() > 200 && c.green() < 80 && c.blue() < 80;
+            }
+        EXPECT_TRUE(red) << "the text is red";
+        const int frame = waiting.Frame();
+        for (int i = 0; i < 30 && waiting.Frame() == frame; ++i)
+            WaitMs(20);
+        EXPECT_NE(waiting.Frame(), frame) << "the animation moves";
+        EXPECT_NE(widget->grab().toImage(), first);
+        // A picture for people to look at: <build>/screenshots.
+        QDir dir(QCoreApplication::applicationDirPath());
+        dir.mkpath("../screenshots");
+        EXPECT_TRUE(widget->grab().save(
+            dir.absoluteFilePath("../screenshots/running_window.png"), "PNG"));
+        waiting.Close();
+        EXPECT_FALSE(waiting.Visible());
+        EXPECT_FALSE(waiting.Animating());
+    }
+
+} // namespace
+} // namespace zrv::test
