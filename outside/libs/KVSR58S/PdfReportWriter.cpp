@@ -161,6 +161,9 @@ namespace {
     private:
         const ReportModel& m_;
         std::vector<ReportColumn> cols_;
+        // Fonts are made once: a report of thousands of lines sets them on every row.
+        const QFont body_ = Font(12), bold_ = Font(12, true);
+        const QFontMetrics bodyMetrics_ { body_ }, boldMetrics_ { bold_ };
         QRect area_;
         std::vector<std::pair<int, int>> edges_;
         int qtyColumn_ = 0, localColumn_ = -1;
@@ -189,7 +192,7 @@ namespace {
             p.drawText(QRect(x, 0, w, 24), Qt::AlignHCenter | Qt::AlignVCenter, Q(m_.company));
             p.setFont(Font(22, true));
             p.drawText(QRect(x, 24, w, 32), Qt::AlignHCenter | Qt::AlignVCenter, Q(m_.title));
-            p.setFont(Font(12));
+            p.setFont(body_);
             p.drawText(QRect(x, 56, w, 22), Qt::AlignLeft | Qt::AlignVCenter,
                 QStringLiteral("打印日期：") + Q(m_.printDate));
             p.drawText(QRect(x, 56, w, 22), Qt::AlignRight | Qt::AlignVCenter,
@@ -200,7 +203,7 @@ namespace {
 
         int PaintConditions(QPainter& p, int y) const
         {
-            p.setFont(Font(12));
+            p.setFont(body_);
             const int x = area_.left() + 4, w = area_.width() - 8;
             const int colW = w / 3;
             y += 4;
@@ -220,7 +223,11 @@ namespace {
             const auto [l, r] = edges_[col];
             const QRect box(l + 3, y, r - l - 6, h);
             const QString shown
-                = QFontMetrics(p.font()).elidedText(text, Qt::ElideRight, box.width());
+                = (p.font().bold() ? boldMetrics_ : bodyMetrics_).horizontalAdvance(text)
+                    <= box.width()
+                ? text
+                : (p.font().bold() ? boldMetrics_ : bodyMetrics_)
+                      .elidedText(text, Qt::ElideRight, box.width());
             p.drawText(box, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, shown);
         }
 
@@ -230,7 +237,7 @@ namespace {
             p.setPen(Qt::black);
             p.drawLine(area_.left(), y, area_.right(), y);
             p.drawLine(area_.left(), y + kHeaderRow, area_.right(), y + kHeaderRow);
-            p.setFont(Font(12, true));
+            p.setFont(bold_);
             for (size_t i = 0; i < cols_.size(); ++i)
                 Cell(p, i, y, kHeaderRow, Q(cols_[i].title), cols_[i].numeric);
             return y + kHeaderRow;
@@ -242,7 +249,7 @@ namespace {
             case RowKind::Group:
             case RowKind::GroupContinued: {
                 p.setPen(Qt::black);
-                p.setFont(Font(12, true));
+                p.setFont(bold_);
                 QString text = QStringLiteral("供应商：") + Q(r.group->supplier) + "  "
                     + Q(r.group->supplierName);
                 if (r.kind == RowKind::GroupContinued)
@@ -252,7 +259,7 @@ namespace {
                 break;
             }
             case RowKind::Line: {
-                p.setFont(Font(12));
+                p.setFont(body_);
                 p.setPen(r.line->isReturn ? QColor(160, 0, 0) : QColor(Qt::black));
                 for (size_t i = 0; i < cols_.size(); ++i)
                     Cell(p, i, y, kRow, Q(cols_[i].text(*r.line, m_.dateKind)), cols_[i].numeric);
@@ -269,7 +276,7 @@ namespace {
                 p.drawLine(area_.left(), y, area_.right(), y);
                 if (total)
                     p.drawLine(area_.left(), y + 2, area_.right(), y + 2);
-                p.setFont(Font(12, true));
+                p.setFont(bold_);
                 const QString label = total ? QStringLiteral("总计（%1 笔）").arg(m_.lineCount)
                                             : QStringLiteral("供应商小计（进货 %1 笔，退货 %2 笔）")
                                                   .arg(r.group->receipts)
