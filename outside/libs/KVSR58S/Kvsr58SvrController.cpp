@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -77,16 +78,20 @@ namespace {
                 error = "生成 PDF 需要图形应用程序对象，当前进程只有非图形的 Qt 应用程序对象";
                 return false;
             }
-            static char name[] = "KVSR58S";
-            static char platformFlag[] = "-platform";
-            static char platform[] = "offscreen";
-            static char* argv[] = { name, platformFlag, platform, nullptr };
-            static int argc = 3;
-            app_ = std::make_unique<QGuiApplication>(argc, argv);
+            // The application reads (and consumes) its arguments, and keeps referring to them:
+            // they live with the scope, made afresh for each run.
+            argc_ = 3;
+            argv_ = { name_, platformFlag_, platform_, nullptr };
+            app_ = std::make_unique<QGuiApplication>(argc_, argv_.data());
             return true;
         }
 
     private:
+        char name_[8] = "KVSR58S";
+        char platformFlag_[10] = "-platform";
+        char platform_[10] = "offscreen";
+        int argc_ = 0;
+        std::array<char*, 4> argv_ {};
         std::unique_ptr<QGuiApplication> app_;
     };
 

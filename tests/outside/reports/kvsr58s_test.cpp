@@ -2,6 +2,8 @@
 // database: what it selects, what the printed and the web form show, and how it fails.
 #include "ReportTestSupport.h"
 
+#include "platform/SystemInfo.h"
+
 #include <functional>
 
 namespace zrv::test {
@@ -292,6 +294,26 @@ TEST_F(KVSR58SReport, AMissingOrForeignDatabaseIsNamedInTheError)
     // A run that succeeds releases with no failure.
     EXPECT_TRUE(Run(RunArgs("J4", DefaultConditions()), error, &released)) << error;
     EXPECT_EQ(released, "");
+}
+
+} // namespace zrv::test
+
+namespace zrv::test {
+
+// The job runner of the application server has no Qt application: the library draws offscreen
+// on its own, run after run.
+TEST_F(KVSR58SReport, RunsInAProcessWithoutAnyQtApplication)
+{
+    const std::string probe = (fs::path(ExecutableFolder()) / "kvsr58s_probe").string();
+    ASSERT_TRUE(fs::exists(probe));
+    const int rc = std::system(
+        ("env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY '" + probe + "' 20240710").c_str());
+    EXPECT_EQ(rc, 0);
+    for (const char* job : { "202407101", "202407102" }) {
+        const auto pdf = ReportFile(job, ".pdf");
+        EXPECT_TRUE(fs::exists(pdf)) << pdf;
+        EXPECT_NE(PdfText(pdf).find("进退货明细表"), std::string::npos);
+    }
 }
 
 } // namespace zrv::test
