@@ -194,8 +194,10 @@ bool TKvsr58SvrController::DoRun(const Variant& args, std::string& error)
         return false;
     const fs::path pdf = folder / (name + ".pdf");
     const std::string part = pdf.string() + ".part";
-    if (!WriteReportPdf(model, part, error))
+    if (!WriteReportPdf(model, part, error)) {
+        fs::remove(part, ec);
         return false;
+    }
     fs::rename(part, pdf, ec);
     if (ec) {
         error = "无法写入报表文件 " + pdf.string() + "：" + ec.message();
