@@ -172,3 +172,51 @@ TEST_F(WebReportSiteTest, ServesTheWebFormOfAStoredReportAndNothingElse)
 }
 
 } // namespace zrv::test
+
+namespace zrv::test {
+
+// The browser object opens the web report's address in the desktop's browser, as one argument.
+TEST(WebBrowserObject, NavigateHandsTheAddressToTheDesktopBrowser)
+{
+    const fs::path root = fs::path(::testing::TempDir()) / "kvsr58_browser";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const fs::path got = root / "opened.txt";
+    const fs::path browser = root / "browser.sh";
+    std::ofstream(browser) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << got.string()
+                           << ".part' && mv '" << got.string() << ".part' '" << got.string()
+                           << "'\n";
+    fs::permissions(browser, fs::perms::owner_all);
+    std::ofstream(root / "registry.ini")
+        << "[Software\\Classes\\InternetExplorer.Application]\nLibrary="
+        << ExecutableFolder() + "WebBrowser.so\n";
+    TScopedEnv registry("ZRV_REGISTRY_FILE", (root / "registry.ini").string());
+    TScopedEnv chosen("ZRV_BROWSER", browser.string());
+
+    DispatchPtr ie = CreateObject("InternetExplorer.Application");
+    ASSERT_TRUE(ie);
+    ie->Put("Visible", Variant(true));
+    ie->Put("Width", Variant(1024));
+    ie->Put("MenuBar", Variant(false));
+    EXPECT_EQ(ie->Get("Width").ToInt(), 1024);
+    EXPECT_FALSE(ie->Get("MenuBar").ToBool());
+    const std::string address
+        = "http://127.0.0.1:8765/ZrvWebReport/Server/ReportView.aspx?UserID=DS"
+          "&MainTable=KVSR58J1J10001&IsPageBreak='N'&SendKey=20240706111200";
+    ie->Call("Navigate", { Variant::Wide(address) });
+    for (int i = 0; i < 500 && !fs::exists(got); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream opened(got);
+    std::string line;
+    std::getline(opened, line);
+    EXPECT_EQ(line, "1|" + address);
+    EXPECT_EQ(ie->Get("LocationURL").ToString(), address);
+
+    for (const char* refused : { "file:///etc/passwd", "javascript:alert(1)", "", "http://" })
+        EXPECT_THROW(ie->Call("Navigate", { Variant::Wide(refused) }), AutomationError) << refused;
+    TScopedEnv missing("ZRV_BROWSER", (root / "no-such-browser").string());
+    EXPECT_THROW(ie->Call("Navigate", { Variant::Wide(address) }), AutomationError);
+    fs::remove_all(root);
+}
+
+} // namespace zrv::test
