@@ -284,11 +284,14 @@ namespace {
         EXPECT_EQ(Errors()[0], "开启报表失败! ");
     }
 
-    TEST_F(ReportForm, ServerRefusalStopsReportDesignAndWebReport)
+    TEST_F(ReportForm, ServerRefusalStopsEveryRunPath)
     {
         store->SetSetting("RequestFailure", "磁盘已满");
         Open();
-        for (TButton* button : { form->btnDesign, form->btnWebDesign }) {
+        // The direct query registers a request kept in code page 936 too; a refusal there is a
+        // failure as well.
+        ASSERT_TRUE(form->RequestIn936());
+        for (TButton* button : { form->btnDesign, form->btnWebDesign, form->btnQuery }) {
             dialogs->Clear();
             button->Click();
             ProcessAll();
