@@ -10,11 +10,12 @@
 #include "forms/base/ServerCalls.h"
 #include "forms/options/JobSender.h"
 #include "forms/options/RunningWinCF.h"
+#include "forms/report/RecordFields.h"
+#include "forms/report/ReportViewers.h"
 #include "forms/report/ServerLibraryRun.h"
 #include "forms/report/WebReportAddress.h"
 #include "lib/AlertLog.h"
 #include "lib/StrFields.h"
-#include "platform/Automation.h"
 #include "platform/CodePage.h"
 #include "platform/HttpGet.h"
 #include "platform/SystemInfo.h"
@@ -27,9 +28,6 @@
 #include "platform/components/PageControl.h"
 #include "platform/components/SpeedButton.h"
 
-#include <QDesktopServices>
-#include <QUrl>
-
 #include <cstdio>
 
 namespace zrv {
@@ -37,32 +35,6 @@ namespace zrv {
 namespace {
 
     const char* const kClass = "TfrmBaseRpt";
-
-    // Field i of a record read through the validator: a one-dimensional array of fields, or a
-    // list of rows whose first row is taken. Empty when there is no such field.
-    std::string FieldOf(const Variant& record, int i)
-    {
-        if (!record.IsArray() || record.DimCount() != 1)
-            return {};
-        const Variant* row = &record;
-        const int low = record.LowBound(1);
-        if (record.HighBound(1) >= low && record[low].IsArray()) {
-            row = &record[low];
-            if (row->DimCount() != 1)
-                return {};
-        }
-        const int index = row->LowBound(1) + i;
-        if (i < 0 || index > row->HighBound(1))
-            return {};
-        const Variant& v = (*row)[index];
-        return v.IsEmpty() || v.IsNull() || v.IsArray() ? std::string() : v.ToString();
-    }
-
-    bool HasFields(const Variant& record)
-    {
-        return record.IsArray() && record.DimCount() == 1
-            && record.HighBound(1) >= record.LowBound(1);
-    }
 
     // Enables a run button again however its click ends.
     class TButtonHold {
@@ -212,12 +184,12 @@ bool TfrmBaseRpt::LoadReportDefaults()
             b->SetEnabled(true);
     Variant record;
     if (AskValidator("CMSMT", "01", false, record, Variant::ArrayOf({ Variant(ModuleID()) }))
-        && HasFields(record)) {
+        && RecordHasFields(record)) {
         if (ZrConverter)
             record = ZrConverter->ToDisplay(record);
         const auto set = [&](TEdit* e, int field) {
             if (e)
-                e->SetText(FieldOf(record, field));
+                e->SetText(RecordField(record, field));
         };
         set(edNoteID, 0);
         set(edNote1, 3);
@@ -228,9 +200,9 @@ bool TfrmBaseRpt::LoadReportDefaults()
         set(edSignIn2, 10);
         set(edSignIn3, 11);
         if (btnNote)
-            btnNote->SetEnabled(FieldOf(record, 1) == "Y");
+            btnNote->SetEnabled(RecordField(record, 1) == "Y");
         if (btnSignIn)
-            btnSignIn->SetEnabled(FieldOf(record, 7) == "Y");
+            btnSignIn->SetEnabled(RecordField(record, 7) == "Y");
     }
     ApplyNoteLocks();
     return true;
@@ -255,7 +227,7 @@ void TfrmBaseRpt::ApplyRunLimit()
         || !AskValidator(
             "ADMMB", "11", false, record, Variant::ArrayOf({ Variant(UpperCase(ModuleID())) })))
         return;
-    if (HasFields(record) && FieldOf(record, 3) == "Y")
+    if (RecordHasFields(record) && RecordField(record, 3) == "Y")
         btnQuery->SetEnabled(false);
 }
 
@@ -475,14 +447,14 @@ void TfrmBaseRpt::NumberExit(TEdit* number, const char* kind, const char* missin
         return;
     Variant record;
     if (AskValidator("CMSMS", "01", false, record, Variant::ArrayOf({ Variant(kind), Variant(n) }))
-        && HasFields(record)) {
+        && RecordHasFields(record)) {
         if (ZrConverter)
             record = ZrConverter->ToDisplay(record);
         number->SetText(n);
         int field = 1;
         for (TEdit* e : { line1, line2, line3 })
             if (e)
-                e->SetText(FieldOf(record, field++));
+                e->SetText(RecordField(record, field++));
         return;
     }
     ShowTypedMessage("W", "000004", { GetMessageText("R", missingText) });
@@ -516,12 +488,12 @@ void TfrmBaseRpt::F2Pressed(uint16_t key, TWinControl* control)
     LookupWindow("CMSMS", "01", Variant::ArrayOf({ Variant(kind) }), "", false, answer);
     if (answer.IsEmpty() || answer.IsNull())
         return;
-    const std::string id = FieldOf(answer, 0);
+    const std::string id = RecordField(answer, 0);
     number->SetText(id);
     enteredID_ = id;
     for (int i = 0; i < 3; ++i)
         if (lines[i])
-            lines[i]->SetText(FieldOf(answer, i + 2));
+            lines[i]->SetText(RecordField(answer, i + 2));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -617,23 +589,14 @@ void TfrmBaseRpt::btnDesignClick(TObject*)
     waiting.Show();
     waiting.Repaint();
     waiting.StartAnimation();
-    DispatchPtr queue;
-    if (TryCall([&] { queue = CreateObject("QueueManagerC.Class1"); }) || !queue) {
+    const TQueueOpen shown = OpenWithQueueManager(job, JobKeyOf(job), UserID(), ProductID());
+    waiting.Close();
+    if (!shown.error.empty())
+        RecordError(shown.error);
+    if (!shown.created)
         ShowDialogBox(LookupText(kClass, "sFailedRunJobQ", true, "启动队列管理员失败! "),
             TMsgDlgType::mtError, mbOKOnly);
-        return;
-    }
-    const Variant key = Variant::ArrayOf(
-        { Variant(job), Variant(JobKeyOf(job)), Variant(UserID()), Variant(ProductID()) });
-    Variant answer(1);
-    if (const auto failure = TryCall([&] {
-            answer = queue->Call(
-                "OpenReport", { Variant::ArrayOf({ key, Variant(UserID()), Variant(true) }) });
-        }))
-        MessageLog().Report(*failure);
-    int opened = 1;
-    TryCall([&] { opened = answer.ToInt(); });
-    if (opened != 0)
+    else if (!shown.opened)
         ShowDialogBox(LookupText(kClass, "sFailedOpenRep", true, "开启报表失败! "),
             TMsgDlgType::mtError, mbOKOnly);
 }
@@ -644,7 +607,7 @@ std::string TfrmBaseRpt::WebReportSite(bool& configured)
     configured = CheckCode("CMSMA", "02", Variant::ArrayOf({ Variant("") }), "N", -1, answer);
     if (!configured)
         return {};
-    const std::string site = Trim(FieldOf(answer, 0));
+    const std::string site = Trim(RecordField(answer, 0));
     configured = !site.empty();
     return site;
 }
@@ -674,6 +637,7 @@ void TfrmBaseRpt::btnWebDesignClick(TObject*)
     bool opened = false;
     bool handled = false;
     if (!configured) {
+        waiting.Close();
         ShowDialogBox("WebReportSiteUrl not Exists, Please Check the table WebReportConfig",
             TMsgDlgType::mtError, mbOKOnly);
     } else {
@@ -690,6 +654,7 @@ void TfrmBaseRpt::btnWebDesignClick(TObject*)
         q.sendKey = SendKeyNow();
         const std::string address = WebReportAddress(q);
         const THttpAnswer fetched = HttpGet(address);
+        waiting.Close();
         if (!fetched.ok) {
             RecordError(address + ": " + fetched.error);
             ShowFailedReason("web报表网址配置不正确或无法访问！");
@@ -703,27 +668,7 @@ void TfrmBaseRpt::btnWebDesignClick(TObject*)
             TMsgDlgType::mtError, mbOKOnly);
 }
 
-bool TfrmBaseRpt::OpenInBrowser(const std::string& address)
-{
-    const auto failure = TryCall([&] {
-        DispatchPtr browser = CreateObject("InternetExplorer.Application");
-        if (!browser)
-            throw AutomationError("no browser object");
-        browser->Put("Visible", Variant(true));
-        browser->Put("Left", Variant(0));
-        browser->Put("Top", Variant(0));
-        browser->Put("Height", Variant(720));
-        browser->Put("Width", Variant(1024));
-        browser->Put("MenuBar", Variant(false));
-        browser->Put("AddressBar", Variant(false));
-        browser->Put("ToolBar", Variant(false));
-        browser->Call("Navigate", { Variant(address) });
-    });
-    if (!failure)
-        return true;
-    // No browser object on this desktop: its default browser shows the page.
-    return QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
-}
+bool TfrmBaseRpt::OpenInBrowser(const std::string& address) { return OpenInBrowserWindow(address); }
 
 void TfrmBaseRpt::btnQueryClick(TObject*)
 {

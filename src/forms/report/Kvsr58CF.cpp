@@ -7,6 +7,7 @@
 #include "controls/ZrcEdit.h"
 #include "forms/base/CallErrors.h"
 #include "forms/base/FieldChecks.h"
+#include "forms/report/RecordFields.h"
 #include "lib/LibRTTI.h"
 #include "platform/components/ComboBox.h"
 #include "platform/components/Edit.h"
@@ -30,18 +31,6 @@ namespace {
     Variant Flag(const TBitCheckBox* box) { return Variant(box && box->Checked() ? "Y" : "N"); }
 
     std::string CaptionOf(const TControl* c) { return c ? c->Caption() : std::string(); }
-
-    // The first column of the first row of a lookup answer; empty when it has none.
-    std::string FirstCell(const Variant& answer)
-    {
-        if (!answer.IsArray() || answer.DimCount() != 1 || answer.HighBound(1) < answer.LowBound(1))
-            return {};
-        const Variant& row = answer[answer.LowBound(1)];
-        if (!row.IsArray() || row.DimCount() != 1 || row.HighBound(1) < row.LowBound(1))
-            return {};
-        const Variant& cell = row[row.LowBound(1)];
-        return cell.IsArray() || cell.IsEmpty() || cell.IsNull() ? std::string() : cell.ToString();
-    }
 
 } // namespace
 

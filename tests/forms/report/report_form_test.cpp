@@ -274,14 +274,25 @@ namespace {
         EXPECT_EQ(form->CategoryMethods(), (std::vector<int> { 1, 2, 3, 4 }));
     }
 
-    TEST_F(ReportForm, QueueManagerRefusalSaysTheReportWasNotOpened)
+    TEST_F(ReportForm, QueueManagerMissingOrRefusingIsSaid)
     {
-        FakeCalls().openAnswer = 3;
         Open();
+        // The queue manager refuses: the report was produced but not opened.
+        FakeCalls().openAnswer = 3;
         form->btnDesign->Click();
         ProcessAll();
         ASSERT_EQ(Errors().size(), 1u);
         EXPECT_EQ(Errors()[0], "开启报表失败! ");
+        EXPECT_FALSE(WaitingVisible());
+        // No queue manager at all.
+        UnregisterClassFactory("QueueManagerC.Class1");
+        dialogs->Clear();
+        form->btnDesign->Click();
+        ProcessAll();
+        ASSERT_EQ(Errors().size(), 1u);
+        EXPECT_EQ(Errors()[0], "启动队列管理员失败! ");
+        EXPECT_FALSE(WaitingVisible());
+        EXPECT_EQ(form->ResultCode(), 1) << "the server took the job all the same";
     }
 
     TEST_F(ReportForm, ServerRefusalStopsEveryRunPath)
@@ -653,8 +664,8 @@ namespace {
         // A picture for people to look at: <build>/screenshots.
         QDir dir(QCoreApplication::applicationDirPath());
         dir.mkpath("../screenshots");
-        EXPECT_TRUE(widget->grab().save(
-            dir.absoluteFilePath("../screenshots/running_window.png"), "PNG"));
+        EXPECT_TRUE(
+            widget->grab().save(dir.absoluteFilePath("../screenshots/running_window.png"), "PNG"));
         waiting.Close();
         EXPECT_FALSE(waiting.Visible());
         EXPECT_FALSE(waiting.Animating());
