@@ -90,7 +90,7 @@ inline void DemoSql(const std::string& sql)
 }
 
 struct ReportFixture : ::testing::Test {
-    enum class TLibrary { Fake, NoExport, Missing };
+    enum class TLibrary { Fake, NoExport, Missing, Demo };
 
     void SetUp() override
     {
@@ -138,6 +138,7 @@ struct ReportFixture : ::testing::Test {
         const std::string base = KV_FAKE_SVRLIB_DIR;
         const std::string folder = library == TLibrary::Fake ? base + "/export"
             : library == TLibrary::NoExport                  ? base + "/noexport"
+            : library == TLibrary::Demo                      ? std::string(KV_BIN_DIR)
                                                              : (server / "empty").string();
         std::ofstream(server / "OrvaneS.ini") << "[WorkDLLPath]\nPath1=" << folder << "\n";
         std::ofstream(inst.folder / "registry.ini")
