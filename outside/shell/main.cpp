@@ -80,8 +80,10 @@ int main(int argc, char** argv)
             for (const std::string& file : outputs)
                 shell.Log(QStringLiteral("report output: %1").arg(QString::fromStdString(file)));
             if (outputs.empty()) {
-                shell.Log(QStringLiteral("no report output under %1 (the window said why)")
-                              .arg(QString::fromStdString(root)));
+                shell.Log(
+                    QStringLiteral("no report output under %1 (a run needs control values, --set; "
+                                   "otherwise the window said why)")
+                        .arg(QString::fromStdString(root)));
                 exitCode = 1;
             }
             if (!parser.isSet(shotOpt))
