@@ -75,6 +75,8 @@ void TfrmPortalUser::FormClose(TObject*, TCloseAction&)
 
 std::optional<TPortalUser> PickPortalUser(TComponent* owner, const std::vector<TPortalUser>& users)
 {
+    if (users.empty())
+        return std::nullopt; // nobody to choose: no dialog that could hand back its titles
     TfrmPortalUser* form = CreateForm<TfrmPortalUser>(owner);
     std::optional<TPortalUser> answer;
     try {

@@ -67,9 +67,14 @@ void TfrmNotify::SetUpTypes()
     const std::string wanted = Portal.PortalMode() ? kPortalUserType : kErpUserType;
     recipientType_.clear();
     if (me01) {
-        for (int i = me01->Lines()->Count() - 1; i >= 0; --i)
-            if (me01->Lines()->Get(i).substr(0, 1) != wanted.substr(0, 1))
-                me01->Lines()->Delete(i);
+        // The lines as designed, whatever an earlier call kept.
+        if (allTypes_.empty())
+            for (int i = 0; i < me01->Lines()->Count(); ++i)
+                allTypes_.push_back(me01->Lines()->Get(i));
+        me01->Lines()->Clear();
+        for (const std::string& line : allTypes_)
+            if (line.substr(0, 1) == wanted.substr(0, 1))
+                me01->Lines()->Add(line);
         if (me01->Lines()->Count() > 0)
             recipientType_ = me01->Lines()->Get(0);
     }

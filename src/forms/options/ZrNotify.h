@@ -61,6 +61,7 @@ private:
     void LookupPortalUser(int row);
     void SetUpGrid();
     std::string recipientType_;
+    std::vector<std::string> allTypes_; // me01 as designed
 };
 
 // Edits a recipient list in the dialog, modally: the list built from the grid when the user
