@@ -8,6 +8,7 @@
 #include "forms/options/ZrNotify.h"
 #include "forms/root/ZRDialogCF.h"
 #include "platform/components/StringGrid.h"
+#include "support/LanguageInstallation.h"
 
 #include <QApplication>
 
@@ -314,6 +315,42 @@ namespace {
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].type, TMsgDlgType::mtError);
         EXPECT_EQ(messages[0].text.rfind("lookup failed", 0), 0u);
+    }
+
+    TEST(RecipientDialogs, TitlesComeFromTheLanguageFiles)
+    {
+        Installation::Get();
+        auto dialogs = std::make_shared<TScriptedDialogPresenter>();
+        TScopedDialogPresenter scope(dialogs);
+        struct Case {
+            const char* codePage;
+            const char* notifyCaption;
+            const char* mobileTitle;
+            const char* portalCaption;
+            const char* idTitle;
+        };
+        const Case cases[] = {
+            { "936", "被通知人", "手机号码", "Portal 用户信息查询", "用户编号" },
+            { "437", "Recipients", "Mobile", "Portal users", "User ID" },
+            { "950", "被通知人", "手機號碼", "Portal 用戶資訊查詢", "用戶編號" },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.codePage);
+            TLanguageInstallation lang(c.codePage);
+            lang.CopyShippedFiles();
+            TfrmNotify* notify = CreateForm<TfrmNotify>(nullptr);
+            notify->ShowForm();
+            ProcessAll();
+            EXPECT_EQ(notify->Caption(), c.notifyCaption);
+            EXPECT_EQ(notify->grReceive->Cells(2, 0), c.mobileTitle);
+            TfrmPortalUser* users = CreateForm<TfrmPortalUser>(notify);
+            users->ShowForm();
+            ProcessAll();
+            EXPECT_EQ(users->Caption(), c.portalCaption);
+            EXPECT_EQ(users->grUser->Cells(0, 0), c.idTitle);
+            notify->Free();
+            ProcessAll();
+        }
     }
 
     TEST(PortalUserDialog, NoUsersIsNoChoice)
