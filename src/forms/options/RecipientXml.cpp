@@ -85,6 +85,17 @@ TRecipientRow EmptyRecipientRow()
     return row;
 }
 
+TRecipientRow RecipientFromUser(const std::vector<std::string>& user, const std::string& type)
+{
+    TRecipientRow row = EmptyRecipientRow();
+    // A lookup may answer with fewer columns than code, name, mobile and mail.
+    for (int c = rcID; c <= rcMail && static_cast<size_t>(c) < user.size(); ++c)
+        row[static_cast<size_t>(c)] = user[static_cast<size_t>(c)];
+    row[rcType] = type;
+    row[rcMessage] = "Y";
+    return row;
+}
+
 std::string WriteRecipients(const std::vector<TRecipientRow>& rows)
 {
     XmlDocument doc;

@@ -55,4 +55,8 @@ std::string DefaultRecipients(const std::string& userID);
 // An empty row (channels "N").
 TRecipientRow EmptyRecipientRow();
 
+// The row of a user picked in the ERP's user lookup ([code, name, mobile, mail, ...], possibly
+// shorter): its values, the type line and the message channel.
+TRecipientRow RecipientFromUser(const std::vector<std::string>& user, const std::string& type);
+
 } // namespace zrv

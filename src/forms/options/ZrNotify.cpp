@@ -160,13 +160,9 @@ void TfrmNotify::LookupErpUser(int row)
     const std::vector<TLookupRow> rows = TLookupService::Rows(answer);
     if (rows.empty() || rows.front().empty())
         return;
-    // A lookup may answer with fewer columns than code, name, mobile and mail.
-    const TLookupRow& user = rows.front();
-    for (int c = rcID; c <= rcMail; ++c)
-        grReceive->SetCells(
-            c, row, static_cast<size_t>(c) < user.size() ? user[static_cast<size_t>(c)] : "");
-    grReceive->SetCells(rcType, row, recipientType_);
-    grReceive->SetCells(rcMessage, row, "Y");
+    const TRecipientRow picked = RecipientFromUser(rows.front(), recipientType_);
+    for (int c = rcID; c <= rcMessage; ++c)
+        grReceive->SetCells(c, row, picked[static_cast<size_t>(c)]);
 }
 
 void TfrmNotify::LookupPortalUser(int row)

@@ -138,6 +138,18 @@ TEST(RecipientXml, DefaultListNamesTheUser)
         "Msg=\"YNN\"/></Root>");
 }
 
+TEST(RecipientXml, PickedUsersFillWhatTheLookupGave)
+{
+    const std::pair<std::vector<std::string>, TRecipientRow> cases[] = {
+        { { "E0102", "钱晓东", "139", "q@x", "采购部" },
+            Row("E0102", "钱晓东", "139", "q@x", kErpUserType, "YNN") },
+        { { "E0102", "钱晓东" }, Row("E0102", "钱晓东", "", "", kErpUserType, "YNN") },
+        { { "E0102" }, Row("E0102", "", "", "", kErpUserType, "YNN") },
+    };
+    for (const auto& [user, row] : cases)
+        EXPECT_EQ(RecipientFromUser(user, kErpUserType), row) << user.size();
+}
+
 TEST(PortalUsers, LocaleFollowsTheSystemCodePage)
 {
     const std::pair<const char*, const char*> cases[]
