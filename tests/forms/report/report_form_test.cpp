@@ -537,6 +537,19 @@ namespace {
         EXPECT_EQ(form->edNote1->Text(), "请供应商于收到后七日内核对");
     }
 
+    TEST_F(ReportForm, FixedFooterAndSignOffAreReadOnly)
+    {
+        DemoSql("UPDATE CMSMT SET MT003 = 'N', MT009 = 'N' WHERE MT001 = 'KVSR58';");
+        Open();
+        DemoSql("UPDATE CMSMT SET MT003 = 'Y', MT009 = 'Y' WHERE MT001 = 'KVSR58';");
+        EXPECT_FALSE(form->btnNote->Enabled());
+        EXPECT_FALSE(form->btnSignIn->Enabled());
+        for (TEdit* e :
+            { form->edNoteID, form->edNote1, form->edNote3, form->edSignInID, form->edSignIn2 })
+            EXPECT_TRUE(e->ReadOnly()) << e->Name();
+        EXPECT_EQ(form->edNote1->Text(), "本报表仅供内部参考") << "the defaults are still shown";
+    }
+
     TEST_F(ReportForm, UnknownCurrencyKeepsTheFocus)
     {
         Open();
