@@ -2,6 +2,7 @@
 
 #include "forms/options/BaseOpt.h"
 #include "forms/options/PortalUser.h"
+#include "forms/options/RequestInspector.h"
 #include "forms/options/ZrNotify.h"
 
 namespace zrv {
@@ -12,6 +13,7 @@ void RegisterOptionsFormClasses()
         RegisterClass(TfrmBaseOpt::StaticClassInfo());
         RegisterClass(TfrmNotify::StaticClassInfo());
         RegisterClass(TfrmPortalUser::StaticClassInfo());
+        RegisterClass(TfrmRequestInspector::StaticClassInfo());
         return true;
     }();
     static_cast<void>(done);
