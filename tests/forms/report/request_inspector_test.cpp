@@ -7,7 +7,9 @@
 #include "forms/options/RequestInspector.h"
 #include "forms/options/RequestJson.h"
 #include "platform/Clock.h"
+#include "platform/components/BitBtn.h"
 #include "platform/components/CheckBox.h"
+#include "platform/components/Clipboard.h"
 #include "platform/components/Memo.h"
 #include "platform/components/Menus.h"
 
@@ -25,6 +27,9 @@ namespace {
                 auto& inspector = dynamic_cast<TfrmRequestInspector&>(f);
                 ++shown;
                 json = inspector.Json();
+                SetClipboardText("");
+                inspector.btnCopy->Click();
+                copied = ClipboardText();
                 lines.clear();
                 for (int i = 0; i < inspector.meRequest->Lines()->Count(); ++i)
                     lines.push_back(inspector.meRequest->Lines()->Get(i));
@@ -58,6 +63,7 @@ namespace {
         std::unique_ptr<TScopedClock> clock;
         int shown = 0;
         std::string json;
+        std::string copied; // what "copy as JSON" put on the clipboard
         std::vector<std::string> lines;
     };
 
@@ -95,6 +101,7 @@ namespace {
             PressInspectKey();
             ASSERT_EQ(shown, 1) << form->MessageCodeLog();
             const std::string byKey = json;
+            EXPECT_EQ(copied, json);
             form->btnInspect->Click();
             ProcessAll();
             ASSERT_EQ(shown, 2);
