@@ -1,6 +1,7 @@
 #include "forms/options/OptionsFormClasses.h"
 
 #include "forms/options/BaseOpt.h"
+#include "forms/options/GeneConditionCF.h"
 
 namespace zrv {
 
@@ -8,6 +9,7 @@ void RegisterOptionsFormClasses()
 {
     static const bool done = [] {
         RegisterClass(TfrmBaseOpt::StaticClassInfo());
+        RegisterClass(TfrmGeneCondition::StaticClassInfo());
         return true;
     }();
     static_cast<void>(done);
