@@ -1083,14 +1083,17 @@ bool TfrmBaseGene::LoadSchemeList()
     if (!lstCondition || server.Type() != varDispatch || !server.ToDispatch())
         return false;
     schemes_.SetDataSet(ClientDataSet1);
-    // Two columns, each as wide as its header.
+    // Two columns, each as wide as its header (and its longest entry, set after the load).
     const QFontMetrics metrics(lstCondition->TreeWidget()->font());
     const std::pair<const char*, const char*> headers[]
         = { { "sProjectName", "方案名称" }, { "sCreateTime", "创建时间" } };
+    std::vector<int> headerWidths;
     for (int i = 0; i < 2 && i < lstCondition->Columns()->Count(); ++i) {
         TListColumn* column = lstCondition->Columns()->Items(i);
         column->SetCaption(LookupText(kClass, headers[i].first, true, headers[i].second));
-        column->SetWidth(metrics.horizontalAdvance(QString::fromStdString(column->Caption())) + 16);
+        headerWidths.push_back(
+            metrics.horizontalAdvance(QString::fromStdString(column->Caption())) + 16);
+        column->SetWidth(headerWidths.back());
     }
     const TCursor cursor = Cursor();
     const TViewStyle style = lstCondition->ViewStyle();
@@ -1112,6 +1115,12 @@ bool TfrmBaseGene::LoadSchemeList()
             item->SubItems()->Add(day != 0 ? DateToOrderedStr(1, "/", day) : row.createDate);
         }
         lstCondition->Items()->EndUpdate();
+        // A name or date wider than its header is not cut off.
+        const QAbstractItemView* view = lstCondition->TreeWidget();
+        for (size_t i = 0; i < headerWidths.size(); ++i)
+            lstCondition->Columns()
+                ->Items(static_cast<int>(i))
+                ->SetWidth(std::max(headerWidths[i], view->sizeHintForColumn(static_cast<int>(i))));
     } catch (...) {
         restore();
         throw;
