@@ -271,7 +271,7 @@ namespace {
         EXPECT_TRUE(dialogs->Records().empty());
     }
 
-    TEST_P(SchemeCases, AFailedRenameShowsTheServersReason)
+    TEST_P(SchemeCases, FailedRenamesAndDeletesShowTheServersReason)
     {
         Open();
         Fill(*form);
@@ -280,6 +280,32 @@ namespace {
         EXPECT_EQ(Rename("周报", "旬报"), "周报");
         EXPECT_EQ(
             ErrorTexts(), (std::vector<std::string> { "更改方案名失败!", "方案不存在：周报" }));
+
+        dialogs->Clear();
+        Select("周报");
+        dialogs->QueueAnswer(mrYes);
+        form->btnDelete->Click(); // the error is caught at the button and shown
+        EXPECT_EQ(ErrorTexts(), (std::vector<std::string> { "方案不存在：周报" }));
+        EXPECT_EQ(Captions(), (std::vector<std::string> { "周报" })) << "not reloaded";
+    }
+
+    TEST_P(SchemeCases, AFailedFieldCheckStopsTheSaveSilently)
+    {
+        Open();
+        Fill(*form);
+        form->ed02->SetFocus();
+        ProcessAll();
+        form->ed02->SetText("2024/13/45");
+        bool asked = false;
+        dialogs->QueueForm([&asked](TCustomForm& f) {
+            asked = true;
+            f.SetModalResult(mrCancel);
+        });
+        form->btnInsert->Click();
+        ProcessAll();
+        EXPECT_TRUE(form->CheckFailed());
+        EXPECT_FALSE(asked) << "no save dialog";
+        EXPECT_TRUE(Captions().empty());
     }
 
     TEST_P(SchemeCases, TheSaveDialogRefusesAndAsksBeforeReplacing)
@@ -303,7 +329,15 @@ namespace {
             EXPECT_TRUE(Captions().empty());
         }
 
-        Save("周报");
+        // Enter moves on to the next control instead of confirming.
+        Save("周报", [](TfrmGeneCondition& d) {
+            d.edConName->SetFocus();
+            ProcessAll();
+            TKeyChar enter = 13;
+            d.FormKeyPress(nullptr, enter);
+            EXPECT_NE(d.ActiveControl(), d.edConName);
+            EXPECT_EQ(d.ModalResult(), mrNone);
+        });
         ASSERT_TRUE(store->Scheme("周报", "DS", "KVSR58"));
         form->ed03->SetText("EUR");
 
@@ -320,7 +354,8 @@ namespace {
         });
         EXPECT_TRUE(stayed);
         ASSERT_EQ(dialogs->Messages().size(), 2u);
-        EXPECT_EQ(Trim(dialogs->Messages()[0].text), "此方案名已存在！是否将原来的方案替换为此方案?");
+        EXPECT_EQ(
+            Trim(dialogs->Messages()[0].text), "此方案名已存在！是否将原来的方案替换为此方案?");
         EXPECT_EQ(Lines(*store->Scheme("周报", "DS", "KVSR58"))["ed03.text"], "EUR");
         EXPECT_TRUE(ErrorTexts().empty());
 
