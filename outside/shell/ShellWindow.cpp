@@ -13,8 +13,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cstdlib>
 
 namespace zrv {
 
@@ -71,6 +74,10 @@ ShellWindow::ShellWindow(QWidget* parent)
     layout->addWidget(log_);
     setCentralWidget(central);
     resize(420, 460);
+    // The demo installation names the portal stand-in it started.
+    if (const char* portal = std::getenv("ZRV_PORTAL_ADDRESS"); portal && *portal)
+        statusBar()->addWidget(
+            new QLabel(QStringLiteral("门户服务: %1").arg(QString::fromUtf8(portal)), this));
 
     try {
         host_ = Variant(CreateObject("HalvorWorkCenter.Manager"));

@@ -2,6 +2,8 @@
 
 #include "forms/options/BaseOpt.h"
 #include "forms/options/GeneConditionCF.h"
+#include "forms/options/PortalUser.h"
+#include "forms/options/ZrNotify.h"
 
 namespace zrv {
 
@@ -10,6 +12,8 @@ void RegisterOptionsFormClasses()
     static const bool done = [] {
         RegisterClass(TfrmBaseOpt::StaticClassInfo());
         RegisterClass(TfrmGeneCondition::StaticClassInfo());
+        RegisterClass(TfrmNotify::StaticClassInfo());
+        RegisterClass(TfrmPortalUser::StaticClassInfo());
         return true;
     }();
     static_cast<void>(done);

@@ -20,6 +20,7 @@
 #include "platform/components/SpeedButton.h"
 #include "platform/components/SpinEdit.h"
 #include "platform/components/Splitter.h"
+#include "platform/components/StringGrid.h"
 #include "platform/components/ToolBar.h"
 #include "platform/components/TreeView.h"
 
@@ -55,6 +56,7 @@ void RegisterStandardClasses()
                  &TImageList::StaticClassInfo(),
                  &TSpinEdit::StaticClassInfo(),
                  &TClientDataSet::StaticClassInfo(),
+                 &TStringGrid::StaticClassInfo(),
              })
             RegisterClass(*info);
         RegisterFormDescriptionLoader(&LoadFormDescriptions);
