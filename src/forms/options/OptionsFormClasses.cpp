@@ -1,6 +1,7 @@
 #include "forms/options/OptionsFormClasses.h"
 
 #include "forms/options/BaseOpt.h"
+#include "forms/options/GeneConditionCF.h"
 #include "forms/options/PortalUser.h"
 #include "forms/options/RequestInspector.h"
 #include "forms/options/ZrNotify.h"
@@ -11,6 +12,7 @@ void RegisterOptionsFormClasses()
 {
     static const bool done = [] {
         RegisterClass(TfrmBaseOpt::StaticClassInfo());
+        RegisterClass(TfrmGeneCondition::StaticClassInfo());
         RegisterClass(TfrmNotify::StaticClassInfo());
         RegisterClass(TfrmPortalUser::StaticClassInfo());
         RegisterClass(TfrmRequestInspector::StaticClassInfo());
