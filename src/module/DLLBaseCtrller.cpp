@@ -25,4 +25,11 @@ void TDLLBaseController::Idle() { }
 
 TDLLBaseController::~TDLLBaseController() = default;
 
+void TDLLBaseController::RouteDialogs(ControllerDialogHandler) { }
+
+int32_t TDLLBaseController::RunScheme(const std::string&, int32_t, std::string&)
+{
+    return csrNoWindow;
+}
+
 } // namespace zrv

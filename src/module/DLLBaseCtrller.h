@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace zrv {
 
@@ -27,6 +28,22 @@ enum ControllerEvent : int32_t {
 
 // The shell's callback: (event code, the controller that raised it).
 using ControllerEventHandler = std::function<void(int32_t event, TDLLBaseController* sender)>;
+
+// A dialog the module's window would have shown, as a shell that routes them hears of it.
+struct ControllerDialog {
+    int32_t type = 4; // 0 warning, 1 error, 2 information, 3 confirmation, 4 other
+    std::string code; // the message code the text was made from ("E;000013"), else empty
+    std::string text;
+};
+using ControllerDialogHandler = std::function<void(const ControllerDialog& dialog)>;
+
+// What RunScheme answers.
+enum ControllerSchemeRun : int32_t {
+    csrRan = 0, // restored and run (what the run did, its dialogs and the result say)
+    csrNotFound = 1, // the user has no scheme of that name
+    csrNotRestored = 2, // the scheme could not be read into the window (its dialog said so)
+    csrNoWindow = -1,
+};
 
 class TDLLBaseController {
 public:
@@ -58,6 +75,15 @@ public:
     virtual void Idle();
 
     virtual ~TDLLBaseController();
+
+    // For a run without a person: from now on the window's dialogs are not shown but handed to
+    // `handler` and answered with their default button (modal windows are cancelled). An empty
+    // handler shows them again.
+    virtual void RouteDialogs(ControllerDialogHandler handler);
+    // Restores the user's condition scheme of that name in the open window and runs it as the
+    // run mode says (2 confirm without informational dialogs, 3 report design, 4 direct query).
+    // `messages` receives the texts the window logged, each followed by "; ".
+    virtual int32_t RunScheme(const std::string& name, int32_t runMode, std::string& messages);
 };
 
 // The library's export: a new controller, owned by the caller, who frees it with delete (also

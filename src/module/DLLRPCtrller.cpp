@@ -3,6 +3,7 @@
 #include "forms/base/BaseGene.h"
 #include "module/ContractGuard.h"
 #include "module/DLLFunc.h"
+#include "module/RoutedDialogs.h"
 #include "platform/CodePage.h"
 #include "platform/components/ComponentRef.h"
 
@@ -209,6 +210,45 @@ TDLLRPCtrller::~TDLLRPCtrller()
 {
     if (Window)
         CloseWindow();
+    if (routed_)
+        SetDialogPresenter(std::move(unroutedPresenter_));
+}
+
+void TDLLRPCtrller::RouteDialogs(ControllerDialogHandler handler)
+{
+    Guard("RouteDialogs", [&] {
+        if (!handler) {
+            if (routed_)
+                SetDialogPresenter(std::move(unroutedPresenter_));
+            routed_ = false;
+            return;
+        }
+        auto previous
+            = SetDialogPresenter(std::make_shared<TRoutedDialogPresenter>(std::move(handler)));
+        if (!routed_)
+            unroutedPresenter_ = std::move(previous);
+        routed_ = true;
+    });
+}
+
+int32_t TDLLRPCtrller::RunScheme(const std::string& name, int32_t runMode, std::string& messages)
+{
+    return Guard("RunScheme", int32_t(csrNoWindow), [&]() -> int32_t {
+        if (!Window)
+            return csrNoWindow;
+        TComponentRef<TfrmBaseGene> alive(Window);
+        const auto ran = Window->RunNamedScheme(name, runMode);
+        // The window may have closed itself after the run (a direct query does).
+        messages = alive ? Window->MessageTextLog() : std::string();
+        switch (ran) {
+        case TfrmBaseGene::TNamedSchemeRun::NotFound:
+            return csrNotFound;
+        case TfrmBaseGene::TNamedSchemeRun::NotRestored:
+            return csrNotRestored;
+        default:
+            return csrRan;
+        }
+    });
 }
 
 } // namespace zrv

@@ -10,10 +10,12 @@
 #include "module/ModuleRuntime.h"
 #include "platform/components/Event.h"
 
+#include <memory>
 #include <string>
 
 namespace zrv {
 
+class TDialogPresenter;
 class TfrmBaseGene;
 
 class TDLLRPCtrller : public TDLLBaseController {
@@ -45,12 +47,19 @@ public:
 
     ~TDLLRPCtrller() override;
 
+    void RouteDialogs(ControllerDialogHandler handler) override;
+    int32_t RunScheme(const std::string& name, int32_t runMode, std::string& messages) override;
+
     // The full path of the file this code was loaded from (the library, or the program when
     // the code is linked into one).
     static std::string ModuleFilePath();
 
 private:
     int32_t OpenWindow(const Variant& context);
+
+    // The presenter that was in force before this controller routed the dialogs.
+    std::shared_ptr<TDialogPresenter> unroutedPresenter_;
+    bool routed_ = false;
 };
 
 // A copy of a value as automation hands it on: byte texts become wide texts, inside arrays too.

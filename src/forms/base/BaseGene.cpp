@@ -1165,6 +1165,25 @@ void TfrmBaseGene::RestoreSelectedScheme()
     AfterSchemeRestored();
 }
 
+TfrmBaseGene::TNamedSchemeRun TfrmBaseGene::RunNamedScheme(const std::string& name, int mode)
+{
+    // The list as the server has it now (the one shown may be older).
+    TSchemeContent scheme;
+    if (!LoadSchemeList() || !schemes_.Find(name, scheme))
+        return TNamedSchemeRun::NotFound;
+    if (!RestoreScheme(scheme.fieldList, scheme.valueText)) {
+        ShowMessageCode("R;200235");
+        return TNamedSchemeRun::NotRestored;
+    }
+    AfterSchemeRestored();
+    interactive_ = mode == 1;
+    if (mode > 2)
+        RunByMode(mode);
+    else if (btnOk)
+        btnOk->Click();
+    return TNamedSchemeRun::Ran;
+}
+
 void TfrmBaseGene::btnDeleteClick(TObject*)
 {
     Guarded([this] { DeleteSelectedScheme(); });

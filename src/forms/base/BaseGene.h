@@ -179,6 +179,10 @@ public:
     void SetDateFields(const std::string& list);
     // The controller's run-parameter handler: uses element 1 of the two-element array.
     void ApplyRunParams(const Variant& params);
+    // Restores the user's scheme of that name and runs the window as the run mode says (1 or 2:
+    // confirm, 3 report design, 4 direct query). The window's messages are shown as usual.
+    enum class TNamedSchemeRun { Ran, NotFound, NotRestored };
+    TNamedSchemeRun RunNamedScheme(const std::string& name, int mode);
     // The answer of the server's "GetPower".
     void ApplyRights(const Variant& answer);
     // F1: asks the shell to show this module's help topic.

@@ -43,7 +43,7 @@ void TMessageLog::ShowMessageCode(const std::string& code)
     const std::string text = MessageTextFor(GetMessageText(m.type, m.number), m.params);
     AddText(text);
     if (m.show)
-        ShowDialogBox(text, DialogTypeForLetter(m.type), mbOKOnly);
+        ShowDialogBox(text, DialogTypeForLetter(m.type), mbOKOnly, m.type + ";" + m.number);
 }
 
 void TMessageLog::RecordError(const std::string& text)
@@ -82,11 +82,12 @@ TModalResult TMessageLog::ShowTypedMessage(const std::string& type, const std::s
 }
 
 TModalResult TMessageLog::ShowDialogBox(
-    const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
+    const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, const std::string& code)
 {
     if (quiet_ && type != TMsgDlgType::mtError)
         return mrNone;
     TMessageDialogRequest request = DialogRequest(text, type, buttons);
+    request.Code = code;
     return presenter_ ? presenter_(request) : ShowMessageDialog(request);
 }
 

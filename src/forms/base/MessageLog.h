@@ -50,7 +50,9 @@ public:
     TModalResult ShowTypedMessage(const std::string& type, const std::string& number,
         const std::vector<std::string>& arguments, TMsgDlgButtons buttons = 0);
     // A dialog as the window shows it: nothing (0) in quiet mode unless it is an error.
-    TModalResult ShowDialogBox(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
+    // `code` names the message code the text was made from, for whoever presents it.
+    TModalResult ShowDialogBox(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+        const std::string& code = {});
     // The dialog request: text, type, buttons, and for a Chinese interface the buttons' Chinese
     // captions and the interface's font. The caption and owner are the window's to add.
     TMessageDialogRequest DialogRequest(

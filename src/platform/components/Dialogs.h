@@ -60,6 +60,7 @@ struct TMessageDialogRequest {
     int FontCharset = DEFAULT_CHARSET;
     TCustomForm* Owner = nullptr;
     int HelpContext = 0;
+    std::string Code; // the message code the text was made from ("E;000013"), when it was
 };
 
 class TDialogPresenter {

@@ -4,8 +4,10 @@
 #include "ReportTestSupport.h"
 
 #include <cstdio>
+#include <fstream>
 #include <regex>
 #include <set>
+#include <sys/wait.h>
 
 namespace zrv::test {
 namespace {
@@ -63,6 +65,26 @@ namespace {
         return files;
     }
 
+    // Every line of a PDF's text as pdftotext lays it out.
+    std::vector<std::string> TextLines(const std::string& pdf)
+    {
+        std::vector<std::string> lines;
+        FILE* text = ::popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r");
+        if (!text)
+            return lines;
+        std::string line;
+        for (int c; (c = std::fgetc(text)) != EOF;) {
+            if (c != '\n') {
+                line += static_cast<char>(c);
+                continue;
+            }
+            lines.push_back(line);
+            line.clear();
+        }
+        ::pclose(text);
+        return lines;
+    }
+
     using ReportRun = ReportFixture;
 
     TEST_F(ReportRun, DirectQueryPrintsExactlyTheSelectedLines)
@@ -103,6 +125,62 @@ namespace {
             ASSERT_FALSE(expected.empty());
             EXPECT_EQ(Printed(pdfs[0]), expected);
         }
+        ::unsetenv("ZRV_REPORT_DIR");
+        ::unsetenv("ZRV_DEMO_DB");
+    }
+
+    // zrv-run restores a scheme the window saved and runs its direct query in a window of its own:
+    // the report it writes reads line for line as the window's.
+    TEST_F(ReportRun, ZrvRunQueriesASavedSchemeAsTheWindowDoes)
+    {
+        Installation& inst = Installation::Get();
+        const auto reports = inst.folder / "reports";
+        ::setenv("ZRV_REPORT_DIR", reports.c_str(), 1);
+        ::setenv("ZRV_DEMO_DB", (inst.folder / "demo.db").c_str(), 1);
+        std::filesystem::remove_all(reports);
+        UseLibrary(TLibrary::Demo);
+        Open();
+        form->sp01->SetBeginText("V0001");
+        form->sp01->SetFinalText("V0003");
+        form->sp06->SetBeginText("2024/02/01");
+        form->sp06->SetFinalText("2024/05/31");
+        form->cbo05->SetItemIndex(2);
+        form->edNote3->SetText("仅供采购部");
+        ASSERT_TRUE(form->SaveScheme(form->SchemeFieldList(), "常用", true));
+        const auto row = store->Scheme("常用", "DS", "KVSR58");
+        ASSERT_TRUE(row);
+        form->sp01->SetBeginText("");
+        form->sp06->SetFinalText("");
+        ASSERT_TRUE(form->RestoreScheme(row->fields, row->values));
+        form->btnQuery->Click();
+        ProcessAll();
+        ASSERT_TRUE(Errors().empty()) << Errors().front();
+        const auto pdfs = Pdfs(reports);
+        ASSERT_EQ(pdfs.size(), 1u) << "log: " << form->MessageTextLog();
+        const auto windows = TextLines(pdfs[0]);
+        ASSERT_GT(windows.size(), 5u);
+
+        // zrv-run on the same installation, the application server's library named by the
+        // registry as an installation names it.
+        const auto registry = inst.folder / "registry-zrv-run.ini";
+        std::ofstream(registry) << "[Software\\ZRV\\Orvane]\nClientPath="
+                                << (inst.folder / "client").string()
+                                << "\nServerPath=" << (inst.folder / "server").string()
+                                << "\n\n[Software\\Classes\\ReportCounterS.dmReportCounter]\n"
+                                   "Library=" KV_BIN_DIR "/ReportCounterS.so\n";
+        const auto pdf = inst.folder / "常用.pdf";
+        const std::string command = "env -u DISPLAY -u QT_QPA_PLATFORM ZRV_REGISTRY_FILE='"
+            + registry.string() + "' ZRV_APPSERVER_DB='" + inst.ServerDatabase()
+            + "' " KV_BIN_DIR "/zrv-run --user DS --scheme 常用 --query --pdf '" + pdf.string()
+            + "' 2>&1";
+        FILE* run = ::popen(command.c_str(), "r");
+        ASSERT_TRUE(run);
+        std::string said;
+        for (int c; (c = std::fgetc(run)) != EOF;)
+            said += static_cast<char>(c);
+        const int status = ::pclose(run);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+        EXPECT_EQ(TextLines(pdf.string()), windows) << said;
         ::unsetenv("ZRV_REPORT_DIR");
         ::unsetenv("ZRV_DEMO_DB");
     }
