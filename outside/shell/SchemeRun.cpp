@@ -163,6 +163,12 @@ SchemeRunResult RunSavedScheme(const SchemeRunOptions& options)
                 result = { srNoScheme,
                     "user " + options.user + " has no condition scheme named \"" + options.scheme
                         + "\" for this report" };
+            } else if (ran == csrNoSchemeList) {
+                const std::string why
+                    = WithReasons(dialogs.empty() ? std::string() : dialogs.back().text, logged);
+                result = { srServerError,
+                    "the application server did not list the user's condition schemes"
+                        + (why.empty() ? std::string() : ": " + why) };
             } else if (ran != csrRan) {
                 result = RefusalOf(dialogs, logged);
             } else if (!query) {

@@ -42,6 +42,7 @@ enum ControllerSchemeRun : int32_t {
     csrRan = 0, // restored and run (what the run did, its dialogs and the result say)
     csrNotFound = 1, // the user has no scheme of that name
     csrNotRestored = 2, // the scheme could not be read into the window (its dialog said so)
+    csrNoSchemeList = 3, // the application server did not list the user's schemes
     csrNoWindow = -1,
 };
 

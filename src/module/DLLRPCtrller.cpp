@@ -245,6 +245,8 @@ int32_t TDLLRPCtrller::RunScheme(const std::string& name, int32_t runMode, std::
             return csrNotFound;
         case TfrmBaseGene::TNamedSchemeRun::NotRestored:
             return csrNotRestored;
+        case TfrmBaseGene::TNamedSchemeRun::NoList:
+            return csrNoSchemeList;
         default:
             return csrRan;
         }

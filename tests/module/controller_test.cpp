@@ -10,6 +10,7 @@
 #include "module/ModuleRuntime.h"
 #include "platform/CodePage.h"
 #include "platform/components/Application.h"
+#include "platform/components/Dialogs.h"
 #include "platform/components/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,42 @@ TEST_F(ControllerFixture, TheResultIsCapturedAsAutomationValuesWhenTheWindowGoes
     EXPECT_EQ(controller->ResultValue,
         Variant::ArrayOf({ Variant::Wide("J240506001"), Variant(3),
             Variant::ArrayOf({ Variant::Wide("进货") }) }));
+}
+
+// A run without a person: the window's dialogs reach the shell's handler with their message
+// code, are answered with their default button and never reach the presenter that was in force,
+// which is back once the controller is gone.
+TEST_F(ControllerFixture, RoutedDialogsReachTheShellAndNeverShow)
+{
+    auto before = std::make_shared<TScriptedDialogPresenter>();
+    TScopedDialogPresenter scope(before);
+    auto controller = NewController();
+    std::string logged;
+    EXPECT_EQ(controller->RunScheme("常用", 4, logged), csrNoWindow);
+    std::vector<ControllerDialog> heard;
+    controller->RouteDialogs([&heard](const ControllerDialog& d) {
+        heard.push_back(d);
+        throw std::runtime_error("the shell's trouble stays with the shell");
+    });
+    Variant context = Variant::ArrayOf({ Variant("DS") });
+    ASSERT_EQ(controller->Open(context), 0);
+    auto* rp = dynamic_cast<TDLLRPCtrller*>(controller.get());
+    ASSERT_NE(rp, nullptr);
+    rp->Window->ShowMessageCode("W;000014");
+    EXPECT_EQ(MessageDlg("继续吗？", TMsgDlgType::mtConfirmation, mbYesNoCancel), mrYes);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].type, 0);
+    EXPECT_EQ(heard[0].code, "W;000014");
+    EXPECT_FALSE(heard[0].text.empty());
+    EXPECT_EQ(heard[1].type, 3);
+    EXPECT_EQ(heard[1].code, "");
+    EXPECT_EQ(heard[1].text, "继续吗？");
+    // The probe window has no application server to list the schemes.
+    EXPECT_EQ(controller->RunScheme("常用", 4, logged), csrNoSchemeList);
+    controller.reset();
+    test::ProcessEvents();
+    EXPECT_EQ(&DialogPresenter(), before.get());
+    EXPECT_TRUE(before->Records().empty());
 }
 
 TEST(ModuleFile, ThePathOfTheLoadedFileIsWhole)

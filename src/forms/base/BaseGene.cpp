@@ -1167,9 +1167,13 @@ void TfrmBaseGene::RestoreSelectedScheme()
 
 TfrmBaseGene::TNamedSchemeRun TfrmBaseGene::RunNamedScheme(const std::string& name, int mode)
 {
-    // The list as the server has it now (the one shown may be older).
+    // The list as the server has it now (the one shown may be older); a failure says why.
+    bool listed = false;
+    Guarded([&] { listed = LoadSchemeList(); });
+    if (!listed)
+        return TNamedSchemeRun::NoList;
     TSchemeContent scheme;
-    if (!LoadSchemeList() || !schemes_.Find(name, scheme))
+    if (!schemes_.Find(name, scheme))
         return TNamedSchemeRun::NotFound;
     if (!RestoreScheme(scheme.fieldList, scheme.valueText)) {
         ShowMessageCode("R;200235");

@@ -181,7 +181,7 @@ public:
     void ApplyRunParams(const Variant& params);
     // Restores the user's scheme of that name and runs the window as the run mode says (1 or 2:
     // confirm, 3 report design, 4 direct query). The window's messages are shown as usual.
-    enum class TNamedSchemeRun { Ran, NotFound, NotRestored };
+    enum class TNamedSchemeRun { Ran, NotFound, NotRestored, NoList };
     TNamedSchemeRun RunNamedScheme(const std::string& name, int mode);
     // The answer of the server's "GetPower".
     void ApplyRights(const Variant& answer);
