@@ -11,7 +11,7 @@
 // (RequiredFieldMerge) and the sending (JobSender).
 
 #include "forms/base/BaseGene.h"
-#include "forms/options/ScheduleRequest.h"
+#include "lib/ScheduleRequest.h"
 #include "forms/options/ShiftRuleText.h"
 
 #include <string>
