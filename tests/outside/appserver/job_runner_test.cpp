@@ -1,0 +1,406 @@
+// The job runner with a fake server library and a clock the tests move: queue, timed and
+// repeating runs, restarts, interrupted runs, failure alerts and notifications.
+#include "AppServerTestSupport.h"
+#include "JobNotifier.h"
+#include "JobRunner.h"
+#include "dmReportCounter.h"
+
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zrv::test {
+namespace {
+
+    namespace fs = std::filesystem;
+
+    std::vector<std::string> Lines(const std::string& path)
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    std::vector<std::string> Split(const std::string& text, char sep)
+    {
+        std::vector<std::string> parts;
+        std::stringstream in(text);
+        for (std::string part; std::getline(in, part, sep);)
+            parts.push_back(part);
+        return parts;
+    }
+
+    std::vector<std::vector<std::string>> Rows(const std::string& db, const std::string& sql)
+    {
+        sqlite3* h = nullptr;
+        sqlite3_open(db.c_str(), &h);
+        sqlite3_stmt* s = nullptr;
+        std::vector<std::vector<std::string>> rows;
+        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                std::vector<std::string> row;
+                for (int i = 0; i < sqlite3_column_count(s); ++i) {
+                    const auto* t = sqlite3_column_text(s, i);
+                    row.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+                }
+                rows.push_back(row);
+            }
+        }
+        sqlite3_finalize(s);
+        sqlite3_close(h);
+        return rows;
+    }
+
+    const char* const kRecipients
+        = "<?xml version=\"1.0\" encoding=\"GB2312\"?><Root>"
+          "<R1 ID=\"DS\" Name=\"王小明\" Mob=\"13800138000\" Mail=\"ds@example.test\" Type=\"1\" "
+          "Msg=\"YYY\"/><R3 ID=\"796\" Name=\"\" Type=\"5\" Msg=\"YNN\"/></Root>";
+
+    class JobRunnerTest : public ::testing::Test {
+    protected:
+        JobRunnerTest()
+            : clock_(FixedClock(LocalClockTime(2024, 5, 7, 8, 0, 0)))
+        {
+            fs::create_directories(Output());
+            setenv("ZRV_FAKE_SVR_LOG", CallLog().c_str(), 1);
+            setenv("ZRV_REPORT_OUTPUT", Output().c_str(), 1);
+            unsetenv("ZRV_FAKE_SVR_FAIL");
+            unsetenv("ZRV_FAKE_SVR_SLEEP_MS");
+            counter_ = std::make_unique<TdmReportCounter>(db_.Path());
+        }
+        ~JobRunnerTest() override
+        {
+            unsetenv("ZRV_FAKE_SVR_LOG");
+            unsetenv("ZRV_REPORT_OUTPUT");
+            unsetenv("ZRV_FAKE_SVR_FAIL");
+        }
+
+        std::string CallLog() const { return db_.Folder() + "/calls.log"; }
+        std::string Output() const { return db_.Folder() + "/output"; }
+        std::string DemoDb() const { return db_.Folder() + "/demo.db"; }
+        std::string Maildir() const { return db_.Folder() + "/Maildir"; }
+
+        void SetNow(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+        {
+            SetClock(FixedClock(LocalClockTime(y, mo, d, h, mi, s)));
+        }
+
+        std::unique_ptr<TJobRunner> Runner()
+        {
+            TJobRunnerOptions o;
+            o.databasePath = db_.Path();
+            o.libraryFolders = { KV_FAKE_SVR_FOLDER };
+            o.outputFolder = Output();
+            o.productId = "DEMO";
+            TNotifierOptions n;
+            n.demoDatabasePath = DemoDb();
+            n.maildir = Maildir();
+            auto notifier = std::make_shared<TJobNotifier>(n);
+            o.notify = [notifier](const TRunReport& r) { return notifier->Notify(r); };
+            return std::make_unique<TJobRunner>(o);
+        }
+
+        std::string Send(Variant request)
+        {
+            const std::string id = counter_->Call("Request", { request }).ToString();
+            EXPECT_NE(id, "ERROR") << counter_->Get("ErrorDescript").ToString();
+            return id;
+        }
+
+        TempDatabase db_;
+        TScopedClock clock_;
+        std::unique_ptr<TdmReportCounter> counter_;
+    };
+
+    TEST_F(JobRunnerTest, QueuedJobsRunInOrderWithTheTwelveElementArray)
+    {
+        const std::string a = Send(RunRequest("DS", 3, 0));
+        const std::string b = Send(RunRequest("DS", 3, 0));
+        const std::string c = Send(RunRequest("DS", 3, 1));
+        auto runner = Runner();
+        EXPECT_EQ(runner->RunDue(), 3);
+        EXPECT_EQ(runner->RunDue(), 0);
+        const auto calls = Lines(CallLog());
+        ASSERT_EQ(calls.size(), 3u);
+        // The queue in order of acceptance; the real-time job beside it.
+        EXPECT_EQ(Split(calls[0], '|')[0], a);
+        EXPECT_EQ(Split(calls[1], '|')[0], b);
+        EXPECT_EQ(Split(calls[2], '|')[0], c);
+        const auto args = Split(calls[0], '|');
+        ASSERT_EQ(args.size(), 12u);
+        EXPECT_EQ(args[1], "");
+        EXPECT_EQ(args[2], "DEMO");
+        EXPECT_EQ(args[3], "DS");
+        EXPECT_EQ(args[4], "DEMODB");
+        EXPECT_EQ(args[5], "[[\x04,A001,Z999],[\x04,A001,Z999],[\x04,A001,Z999]]");
+        EXPECT_EQ(args[6], "3");
+        EXPECT_EQ(args[7], "R");
+        EXPECT_EQ(args[8], a.substr(0, 8) + "0001");
+        EXPECT_EQ(args[9], "DEMO");
+        EXPECT_EQ(args[10], "0");
+        EXPECT_EQ(args[11], "936");
+        for (const auto& id : { a, b, c }) {
+            const auto job = ReportStore(db_.Path()).Job(id);
+            EXPECT_EQ(job->status, "D");
+            const auto runs = runner->Jobs().Runs(id);
+            ASSERT_EQ(runs.size(), 1u);
+            EXPECT_EQ(runs[0].status, "D");
+            EXPECT_EQ(runs[0].started, "2024-05-07 08:00:00");
+            EXPECT_TRUE(fs::exists(runs[0].output)) << runs[0].output;
+            EXPECT_NE(runs[0].output.find(id), std::string::npos);
+        }
+    }
+
+    TEST_F(JobRunnerTest, TimedJobsWaitForTheirTime)
+    {
+        const std::string id = Send(RunRequest("DS", 3, 2)); // at 2024-05-07 08:30:00
+        auto runner = Runner();
+        SetNow(2024, 5, 7, 8, 29, 59);
+        EXPECT_EQ(runner->RunDue(), 0);
+        EXPECT_EQ(runner->Jobs().State(id)->nextRun, StampOf(2024, 5, 7, 8, 30));
+        SetNow(2024, 5, 7, 8, 30, 0);
+        EXPECT_EQ(runner->RunDue(), 1);
+        EXPECT_EQ(runner->Jobs().State(id)->state, "F");
+        EXPECT_TRUE(runner->Jobs().Runs(id)[0].note.empty());
+    }
+
+    TEST_F(JobRunnerTest, RepeatingRunsFollowTheScheduleAndMoveTheirDateConditions)
+    {
+        // Every second Monday from Tuesday 2024-05-07, five runs; condition 6 is the run's week.
+        const std::string id = Send(RunRequest("DS", 6, 2, true));
+        auto runner = Runner();
+        const std::vector<std::string> days
+            = { "2024-05-20", "2024-06-03", "2024-06-17", "2024-07-01", "2024-07-15" };
+        const std::vector<std::string> weeks
+            = { "[\x04,20240519,20240525]", "[\x04,20240602,20240608]", "[\x04,20240616,20240622]",
+                  "[\x04,20240630,20240706]", "[\x04,20240714,20240720]" };
+        // Step through the season a day at a time at 08:30, as a server that never stops.
+        int runs = 0;
+        for (int day = 0; day < 90; ++day) {
+            SetClock(FixedClock(LocalClockTime(2024, 5, 7 + day, 8, 30)));
+            runs += runner->RunDue();
+        }
+        EXPECT_EQ(runs, 5);
+        const auto calls = Lines(CallLog());
+        ASSERT_EQ(calls.size(), 5u);
+        const auto history = runner->Jobs().Runs(id);
+        ASSERT_EQ(history.size(), 5u);
+        for (size_t i = 0; i < 5; ++i) {
+            const auto args = Split(calls[i], '|');
+            EXPECT_EQ(Split(args[5].substr(1), ']')[0] + "]", "[\x04,A001,Z999]");
+            EXPECT_NE(args[5].find(weeks[i]), std::string::npos) << args[5];
+            EXPECT_EQ(args[7], "R");
+            EXPECT_EQ(args[8], id.substr(0, 8) + "000" + std::to_string(i + 1));
+            EXPECT_EQ(history[i].dueAt, days[i] + " 08:30:00");
+            EXPECT_EQ(history[i].started, days[i] + " 08:30:00");
+            EXPECT_NE(history[i].conditions.find(weeks[i].substr(3, 8)), std::string::npos);
+        }
+        EXPECT_EQ(runner->Jobs().State(id)->state, "F");
+        EXPECT_EQ(ReportStore(db_.Path()).Job(id)->status, "D");
+    }
+
+    TEST_F(JobRunnerTest, ARunDueWhileTheServerWasDownRunsOnceAndSaysSo)
+    {
+        const std::string id = Send(RunRequest("DS", 6, 2, true));
+        {
+            auto runner = Runner();
+            SetNow(2024, 5, 20, 8, 30);
+            EXPECT_EQ(runner->RunDue(), 1);
+        }
+        // Down from the first run until after the third was due: one run on return, the run
+        // between is not made up, and the schedule goes on from there.
+        SetNow(2024, 6, 20, 9, 0);
+        auto runner = Runner();
+        EXPECT_EQ(runner->RunDue(), 1);
+        EXPECT_EQ(runner->RunDue(), 0);
+        const auto history = runner->Jobs().Runs(id);
+        ASSERT_EQ(history.size(), 2u);
+        EXPECT_EQ(history[1].dueAt, "2024-06-03 08:30:00");
+        EXPECT_EQ(history[1].started, "2024-06-20 09:00:00");
+        EXPECT_NE(history[1].note.find("服务器停机期间到期"), std::string::npos);
+        EXPECT_NE(history[1].note.find("错过的 1 次"), std::string::npos);
+        const auto state = runner->Jobs().State(id);
+        EXPECT_EQ(StampText(state->nextRun), "2024-07-01 08:30:00");
+        EXPECT_EQ(state->runIndex, 3);
+    }
+
+    TEST_F(JobRunnerTest, ARunWhoseServerDiedIsRunOnceMoreAndNeverTwice)
+    {
+        const std::string id = Send(RunRequest("DS", 3, 0));
+        // A server process that took the run and died: its pid no longer exists.
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(0);
+        waitpid(child, nullptr, 0);
+        char host[256] = {};
+        gethostname(host, sizeof host - 1);
+        JobStore store(db_.Path());
+        JobStateRow waiting;
+        waiting.jobId = id;
+        waiting.state = "W";
+        waiting.lane = "Q";
+        store.AddState(waiting);
+        JobRunRow run;
+        run.jobId = id;
+        run.dueAt = "";
+        run.started = "2024-05-07 07:00:00";
+        ASSERT_TRUE(store.TakeRun(
+            *store.State(id), std::string(host) + ":" + std::to_string(child) + ":x", run));
+
+        // A live runner's run is left alone by another runner.
+        auto live = Runner();
+        EXPECT_EQ(store.State(id)->state, "R");
+        SetNow(2024, 5, 7, 8, 0);
+        EXPECT_EQ(live->RunDue(), 1); // the dead one's run, once more
+        EXPECT_EQ(live->RunDue(), 0);
+        const auto history = live->Jobs().Runs(id);
+        ASSERT_EQ(history.size(), 2u);
+        EXPECT_EQ(history[0].status, "I");
+        EXPECT_EQ(history[1].status, "D");
+        EXPECT_EQ(history[1].attempt, 2);
+        EXPECT_NE(history[1].note.find("中断后重新运行"), std::string::npos);
+        EXPECT_EQ(Lines(CallLog()).size(), 1u);
+
+        // Two runners on one database: each due run is taken by exactly one of them.
+        for (int i = 0; i < 6; ++i)
+            Send(RunRequest("DS", 3, 1));
+        auto other = Runner();
+        EXPECT_EQ(live->RunDue() + other->RunDue(), 6);
+        EXPECT_EQ(Lines(CallLog()).size(), 7u);
+    }
+
+    TEST_F(JobRunnerTest, FailedRunsAlertTheRecipientsAndThreeInARowPauseTheJob)
+    {
+        setenv("ZRV_FAKE_SVR_FAIL", "*", 1);
+        Variant request = RunRequest("DS", 6, 2, true);
+        request[0][12] = Variant::Wide(kRecipients);
+        const std::string id = Send(request);
+        auto runner = Runner();
+        int runs = 0;
+        for (int day = 0; day < 90; ++day) {
+            SetClock(FixedClock(LocalClockTime(2024, 5, 7 + day, 8, 30)));
+            runs += runner->RunDue();
+        }
+        EXPECT_EQ(runs, 3);
+        const auto state = runner->Jobs().State(id);
+        EXPECT_EQ(state->state, "H");
+        EXPECT_EQ(state->fails, 3);
+        EXPECT_EQ(ReportStore(db_.Path()).Job(id)->status, "H");
+        const auto history = runner->Jobs().Runs(id);
+        ASSERT_EQ(history.size(), 3u);
+        EXPECT_EQ(history[2].errorText, "模拟失败");
+        EXPECT_NE(history[2].note.find("工作已暂停"), std::string::npos);
+
+        // Three alerts to each channel of DS, three messages to 796.
+        const auto messages
+            = Rows(DemoDb(), "SELECT RECEIVER, SUBJECT, BODY FROM USERMSG ORDER BY ID");
+        ASSERT_EQ(messages.size(), 6u);
+        EXPECT_NE(messages[0][1].find("报表产生失败"), std::string::npos);
+        EXPECT_NE(messages[0][2].find("原因：模拟失败"), std::string::npos);
+        EXPECT_NE(messages[5][1].find("工作已暂停"), std::string::npos);
+        const auto sms = Rows(DemoDb(), "SELECT MOBILE, TEXT FROM SMSOUTBOX");
+        ASSERT_EQ(sms.size(), 3u);
+        EXPECT_EQ(sms[0][0], "13800138000");
+        EXPECT_NE(sms[0][1].find("模拟失败"), std::string::npos);
+        EXPECT_EQ(std::distance(fs::directory_iterator(Maildir() + "/new"), {}), 3);
+        EXPECT_EQ(runner->Jobs().Notes(id).size(), 12u);
+    }
+
+    TEST_F(JobRunnerTest, ANotificationNamesReportJobRunTimeConditionsAndOutput)
+    {
+        Variant request = RunRequest("DS", 6, 2, true);
+        request[0][12] = Variant::Wide(kRecipients);
+        const std::string id = Send(request);
+        auto runner = Runner();
+        SetNow(2024, 5, 20, 8, 30);
+        ASSERT_EQ(runner->RunDue(), 1);
+        const auto run = runner->Jobs().Runs(id)[0];
+
+        const auto messages
+            = Rows(DemoDb(), "SELECT RECEIVER, SUBJECT, BODY, LINK FROM USERMSG ORDER BY ID");
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0][0], "DS");
+        EXPECT_EQ(messages[1][0], "796");
+        const std::string& body = messages[0][2];
+        for (const std::string& part : { std::string("报表：KVSR58"), "工作：" + id,
+                 std::string("运行时间：2024-05-20 08:30:00"),
+                 std::string("条件6：20240519 ~ 20240525"),
+                 std::string("下次运行：2024-06-03 08:30:00"), "file://" + run.output })
+            EXPECT_NE(body.find(part), std::string::npos) << part << "\n" << body;
+        EXPECT_EQ(messages[0][3], run.output);
+
+        const auto sms = Rows(DemoDb(), "SELECT MOBILE, RECEIVER FROM SMSOUTBOX");
+        ASSERT_EQ(sms.size(), 1u);
+        EXPECT_EQ(sms[0], (std::vector<std::string> { "13800138000", "DS" }));
+
+        // One mail, a whole RFC 5322 message in Maildir/new.
+        std::vector<fs::path> mails;
+        for (const auto& e : fs::directory_iterator(Maildir() + "/new"))
+            mails.push_back(e.path());
+        ASSERT_EQ(mails.size(), 1u);
+        std::ifstream in(mails[0], std::ios::binary);
+        const std::string mail((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(mail.find("Date: "), 0u);
+        for (const char* header : { "\r\nFrom: ", "\r\nTo: =?UTF-8?B?", " <ds@example.test>\r\n",
+                 "\r\nSubject: =?UTF-8?B?", "\r\nMessage-ID: <", "\r\nMIME-Version: 1.0\r\n",
+                 "\r\nContent-Type: text/plain; charset=UTF-8\r\n", "\r\n\r\n" })
+            EXPECT_NE(mail.find(header), std::string::npos) << header;
+        EXPECT_EQ(mail.find("\n", 0), mail.find("\r\n", 0) + 1);
+        const auto notes = runner->Jobs().Notes(id);
+        ASSERT_EQ(notes.size(), 4u);
+        EXPECT_EQ(notes[0].channel, "MSG");
+        EXPECT_EQ(notes[1].channel, "SMS");
+        EXPECT_EQ(notes[2].channel, "MAIL");
+        EXPECT_EQ(notes[3].recipient, "796");
+    }
+
+    TEST(RecipientXmlTest, RecipientsAreReadInDocumentOrderAndBadTextGivesNone)
+    {
+        auto r = ReadRecipientXml(kRecipients);
+        ASSERT_EQ(r.size(), 2u);
+        EXPECT_EQ(r[0].id, "DS");
+        EXPECT_EQ(r[0].name, "王小明");
+        EXPECT_TRUE(r[0].message && r[0].shortMessage && r[0].byMail);
+        EXPECT_EQ(r[1].id, "796");
+        EXPECT_TRUE(r[1].message);
+        EXPECT_FALSE(r[1].shortMessage || r[1].byMail);
+        for (const char* none :
+            { "N", "", "<Root><R1 ID=\"x\"", "<Root><X1 ID=\"a\" Msg=\"YYY\"/></Root>" })
+            EXPECT_TRUE(ReadRecipientXml(none).empty()) << none;
+    }
+
+    TEST(JobNotifierTest, AMailAddressThatCouldForgeHeadersIsRefused)
+    {
+        const fs::path folder = fs::path(::testing::TempDir()) / "notifier_injection";
+        fs::remove_all(folder);
+        TNotifierOptions o;
+        o.maildir = (folder / "Maildir").string();
+        TJobNotifier notifier(o);
+        TRunReport report;
+        report.job.jobId = "20240507000001";
+        report.job.programme = "KVSR58";
+        Variant header = Variant::Array(1, 12);
+        header[12] = Variant::Wide("<Root><R1 ID=\"a\" Mail=\"a@b.test&#13;&#10;Bcc: x@y.test\" "
+                                   "Msg=\"NNY\"/></Root>");
+        report.job.request
+            = Variant::ArrayOf({ header, Variant::Array(1, 0), Variant::Array(1, 0) });
+        const auto notes = notifier.Notify(report);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].status, "N");
+        EXPECT_FALSE(
+            fs::exists(folder / "Maildir" / "new") && !fs::is_empty(folder / "Maildir" / "new"));
+        fs::remove_all(folder);
+    }
+
+} // namespace
+} // namespace zrv::test
