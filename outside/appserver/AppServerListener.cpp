@@ -1,5 +1,6 @@
 #include "AppServerListener.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -22,7 +23,7 @@ namespace {
     using Clock = std::chrono::steady_clock;
 
     // Once a frame has begun, the rest of it must follow within this time, and a client must
-    // take its answer within it: a stalled peer cannot hold a thread for ever.
+    // take its answer within it: a stalled peer cannot hold a thread for ever. (Why() names it.)
     constexpr auto kFrameTime = std::chrono::seconds(30);
 
     enum class Wait { Ready, Stopped, TimedOut };
@@ -49,8 +50,10 @@ namespace {
         }
     }
 
-    // Reads exactly `size` bytes; false on end of stream, error, stop or timeout.
-    bool ReadExact(int fd, char* into, size_t size, int stopFd, Clock::time_point deadline)
+    enum class Read { Done, Closed, Broken, Stopped, TimedOut };
+
+    // Reads exactly `size` bytes.
+    Read ReadExact(int fd, char* into, size_t size, int stopFd, Clock::time_point deadline)
     {
         while (size > 0) {
             const ssize_t n = ::recv(fd, into, size, 0);
@@ -59,12 +62,57 @@ namespace {
                 size -= static_cast<size_t>(n);
                 continue;
             }
-            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
-                return false;
-            if (WaitFor(fd, POLLIN, stopFd, deadline, false) != Wait::Ready)
-                return false;
+            if (n == 0)
+                return Read::Closed;
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                return Read::Broken;
+            switch (WaitFor(fd, POLLIN, stopFd, deadline, false)) {
+            case Wait::Ready:
+                break;
+            case Wait::Stopped:
+                return Read::Stopped;
+            case Wait::TimedOut:
+                return Read::TimedOut;
+            }
         }
-        return true;
+        return Read::Done;
+    }
+
+    // The payload grows as its bytes arrive, never by more than one piece ahead of them: a
+    // header may announce the largest frame and then send nothing.
+    constexpr size_t kPiece = 64 * 1024;
+
+    Read ReadPayload(
+        int fd, std::string& payload, size_t size, int stopFd, Clock::time_point deadline)
+    {
+        payload.clear();
+        while (payload.size() < size) {
+            const size_t at = payload.size();
+            const size_t piece = std::min(kPiece, size - at);
+            payload.resize(at + piece);
+            const Read r = ReadExact(fd, payload.data() + at, piece, stopFd, deadline);
+            if (r != Read::Done)
+                return r;
+        }
+        return Read::Done;
+    }
+
+    const char* Why(Read r, bool started)
+    {
+        switch (r) {
+        case Read::Closed:
+            return started ? "the client closed the connection in the middle of a frame"
+                           : "closed by the client";
+        case Read::Broken:
+            return "the connection broke";
+        case Read::Stopped:
+            return "server stopping";
+        case Read::TimedOut:
+            return "the client did not complete its frame within 30 s";
+        case Read::Done:
+            break;
+        }
+        return "";
     }
 
     bool WriteAll(int fd, const std::string& bytes, int stopFd, Clock::time_point deadline)
@@ -113,8 +161,21 @@ namespace {
 
 struct AppServerListener::Session {
     std::thread thread;
+    int fd = -1;
     std::atomic<bool> done { false };
+    // While waiting for the next call: since when (steady clock, ms). -1 while busy.
+    std::atomic<int64_t> idleSince { -1 };
+    std::atomic<bool> evicted { false };
 };
+
+namespace {
+    int64_t NowMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            Clock::now().time_since_epoch())
+            .count();
+    }
+}
 
 AppServerListener::AppServerListener(Factory factory, StreamLimits limits)
     : factory_(std::move(factory))
@@ -202,9 +263,42 @@ void AppServerListener::WaitForActiveConnections(int count) const
         active_.wait(now);
 }
 
+// True once a connection may be taken; false when the server stops.
+bool AppServerListener::WaitForRoom()
+{
+    while (active_.load() >= maxConnections_) {
+        CloseLongestIdle();
+        pollfd p { stopFd_, POLLIN, 0 };
+        if (::poll(&p, 1, 100) > 0)
+            return false;
+    }
+    return true;
+}
+
+void AppServerListener::CloseLongestIdle()
+{
+    std::lock_guard guard(sessionsLock_);
+    Session* longest = nullptr;
+    int64_t since = NowMs() - idleLimit_.count();
+    for (auto& s : sessions_) {
+        const int64_t idle = s->idleSince.load();
+        if (!s->done && !s->evicted && idle >= 0 && idle <= since) {
+            since = idle;
+            longest = s.get();
+        }
+    }
+    if (longest) {
+        // Wakes the session's wait; it sees the end of the stream and finishes.
+        longest->evicted = true;
+        ::shutdown(longest->fd, SHUT_RDWR);
+    }
+}
+
 void AppServerListener::AcceptLoop()
 {
     for (;;) {
+        if (!WaitForRoom())
+            return;
         if (WaitFor(listenFd_, POLLIN, stopFd_, {}, true) != Wait::Ready)
             return;
         sockaddr_storage peer {};
@@ -212,8 +306,10 @@ void AppServerListener::AcceptLoop()
         const int fd = ::accept4(
             listenFd_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
-            if (errno == EMFILE || errno == ENFILE || errno == ENOMEM)
+            if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) {
+                Log("cannot take a connection: " + std::string(std::strerror(errno)));
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
             continue;
         }
         const int on = 1;
@@ -230,10 +326,11 @@ void AppServerListener::AcceptLoop()
         }
         auto session = std::make_unique<Session>();
         Session* s = session.get();
+        s->fd = fd;
         ++active_;
         active_.notify_all();
-        s->thread = std::thread([this, s, fd, name = PeerName(peer)] {
-            Serve(fd, name);
+        s->thread = std::thread([this, s, name = PeerName(peer)] {
+            Serve(*s, name);
             --active_;
             active_.notify_all();
             s->done = true;
@@ -242,33 +339,49 @@ void AppServerListener::AcceptLoop()
     }
 }
 
-void AppServerListener::Serve(int fd, std::string peer)
+void AppServerListener::Serve(Session& session, std::string peer)
 {
+    const int fd = session.fd;
     Log("connection from " + peer);
     std::map<uint32_t, DispatchPtr> objects;
     uint32_t nextHandle = 1;
     std::string reason = "closed by the client";
     for (;;) {
-        // Idle between calls for as long as the client likes; a started frame must complete.
-        if (WaitFor(fd, POLLIN, stopFd_, {}, true) != Wait::Ready) {
+        // Idle between calls for as long as the client likes (unless a full server needs the
+        // room); a started frame must complete.
+        session.idleSince = NowMs();
+        const Wait idle = WaitFor(fd, POLLIN, stopFd_, {}, true);
+        session.idleSince = -1;
+        if (idle != Wait::Ready) {
             reason = "server stopping";
             break;
         }
         const auto deadline = Clock::now() + kFrameTime;
         char header[kFrameHeaderSize];
-        if (!ReadExact(fd, header, sizeof header, stopFd_, deadline))
+        // One byte first: a connection that ends here ended between frames.
+        bool started = false;
+        Read r = ReadExact(fd, header, 1, stopFd_, deadline);
+        if (r == Read::Done) {
+            started = true;
+            r = ReadExact(fd, header + 1, sizeof header - 1, stopFd_, deadline);
+        }
+        if (r != Read::Done) {
+            reason = session.evicted ? "closed while idle to make room for another client"
+                                     : Why(r, started);
             break;
+        }
         Frame frame;
         try {
             const FrameHeader h = ReadFrameHeader(std::string_view(header, sizeof header), limits_);
-            std::string payload(h.payloadSize, '\0');
-            if (!ReadExact(fd, payload.data(), payload.size(), stopFd_, deadline)) {
-                reason = "the client stopped in the middle of a frame";
+            std::string payload;
+            r = ReadPayload(fd, payload, h.payloadSize, stopFd_, deadline);
+            if (r != Read::Done) {
+                reason = Why(r, true);
                 break;
             }
             frame = DecodeFramePayload(h.kind, payload, limits_);
         } catch (const VariantStreamError& e) {
-            reason = e.what();
+            reason = std::string("malformed frame: ") + e.what();
             break;
         }
 

@@ -3,11 +3,18 @@
 // connection its own thread and its own objects (created by name through a factory), and
 // answers the call frames of VariantStream. Objects live until their client releases them or
 // disconnects. Stop ends every connection and waits for the threads.
+//
+// The number of connections served at once is bounded (MaxConnections); further clients wait in
+// the listen queue until one ends. A client may stay idle between calls as long as it likes,
+// except while the server is full: then the connection idle the longest, if it has been idle
+// longer than IdleLimit, is closed to make room. A frame's payload is read in pieces, so a
+// header that announces a large frame costs memory only as its bytes arrive.
 
 #include "platform/Automation.h"
 #include "platform/VariantStream.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <list>
 #include <memory>
@@ -37,13 +44,21 @@ public:
     // counted out when its thread has finished with it).
     void WaitForActiveConnections(int count) const;
 
+    // At most this many connections are served at once (at least 1; default 256).
+    void SetMaxConnections(int count) { maxConnections_ = count < 1 ? 1 : count; }
+    int MaxConnections() const { return maxConnections_; }
+    // How long a connection must have been idle before a full server may close it.
+    void SetIdleLimit(std::chrono::milliseconds limit) { idleLimit_ = limit; }
+
     // Where connection events and failures are reported (one line each); none by default.
     void SetLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
 private:
     struct Session;
     void AcceptLoop();
-    void Serve(int fd, std::string peer);
+    bool WaitForRoom();
+    void CloseLongestIdle();
+    void Serve(Session& session, std::string peer);
     void Log(const std::string& line) const;
 
     Factory factory_;
@@ -52,6 +67,8 @@ private:
     int listenFd_ = -1;
     int stopFd_ = -1; // an eventfd that wakes every waiting thread on Stop
     int port_ = 0;
+    int maxConnections_ = 256;
+    std::chrono::milliseconds idleLimit_ { std::chrono::seconds(60) };
     std::atomic<int> active_ { 0 };
     std::thread acceptor_;
     std::mutex sessionsLock_;

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace zrv;
 
@@ -31,6 +34,8 @@ const char* const kUsage = R"(Usage: zrv-appserver [options]
   --rights USER:PROGRAMME:POWER[:BASELIMITED]
                     store the rights of a user for a program ("*" for any), for
                     example --rights "*:KVSR58:Y,Y,Y,YYYYYYNN"
+  --max-connections N
+                    serve at most N clients at once (default 256); more wait their turn
   --configure       store --set and --rights and exit without serving
   --quiet           do not log connections
 )";
@@ -47,6 +52,24 @@ std::vector<std::string> Split(const std::string& text, char sep)
             return parts;
         start = at + 1;
     }
+}
+
+// Each connection takes a socket and its object a database connection (with its journal): raise
+// the descriptor limit as far as allowed and keep the connection count within it.
+int ConnectionsWithinDescriptorLimit(int wanted)
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return wanted;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    const rlim_t perConnection = 4, reserve = 64;
+    if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > reserve + perConnection * wanted)
+        return wanted;
+    return std::max(1, static_cast<int>((limit.rlim_cur - reserve) / perConnection));
 }
 
 void LogLine(const std::string& line)
@@ -70,6 +93,7 @@ int main(int argc, char** argv)
     std::vector<std::vector<std::string>> rights;
     bool configureOnly = false;
     bool quiet = false;
+    int maxConnections = 256;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -108,6 +132,15 @@ int main(int argc, char** argv)
                 return 2;
             }
             rights.push_back(parts);
+        } else if (arg == "--max-connections") {
+            const std::string v = value();
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (*end || n < 1 || n > 100000) {
+                std::cerr << "zrv-appserver: invalid connection count " << v << "\n";
+                return 2;
+            }
+            maxConnections = static_cast<int>(n);
         } else if (arg == "--configure") {
             configureOnly = true;
         } else if (arg == "--quiet") {
@@ -147,6 +180,10 @@ int main(int argc, char** argv)
         [database](const std::string& progId) { return CreateServedObject(progId, database); });
     if (!quiet)
         listener.SetLog(LogLine);
+    const int served = ConnectionsWithinDescriptorLimit(maxConnections);
+    if (served < maxConnections)
+        LogLine("the descriptor limit allows " + std::to_string(served) + " connections at once");
+    listener.SetMaxConnections(served);
     try {
         listener.Start(address, port);
     } catch (const std::exception& e) {

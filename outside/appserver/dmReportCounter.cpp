@@ -55,6 +55,8 @@ namespace {
                 return "条件信息数组应为 1.." + std::to_string(n);
             if (Trim(header[1].ToString()).empty())
                 return "请求未指明程序代号";
+            if (Trim(header[5].ToString()).empty())
+                return "请求未指明用户";
         } catch (const VariantError& e) {
             return std::string("请求表头无法读取：") + e.what();
         }
@@ -237,7 +239,8 @@ Variant TdmReportCounter::UpdateStatus(std::span<Variant> args)
         const std::string error = Trim(args[1].ToString());
         const std::string when
             = args.size() > 2 ? ReportStore::DateTimeText(args[2]) : std::string();
-        Store().UpdateJobStatus(jobId, error.empty() ? "D" : "E", error, when);
+        if (!Store().UpdateJobStatus(jobId, error.empty() ? "D" : "E", error, when))
+            throw AutomationError("没有此工作：" + jobId);
     } catch (const std::exception& e) {
         throw AutomationError(std::string("UpdateStatus1: ") + e.what());
     }
@@ -258,7 +261,7 @@ Variant TdmReportCounter::GetPower(std::span<Variant> args)
     try {
         const RightsRow rights = Store().Rights(t[1], UpperCase(t[2]));
         return Variant::ArrayOf({ Wide(t[1]), Wide(rights.power), Wide(t[2]), Wide(t[0]),
-            Variant(rights.baseLimited), Wide("936") });
+            Wide(rights.baseLimited), Wide("936") });
     } catch (const StoreError& e) {
         throw AutomationError(e.what());
     }

@@ -102,9 +102,10 @@ TEST_F(ReportCounter, AcceptedRequestsBecomeJobsKeepingTheWholeRequest)
     EXPECT_EQ(args[0].ToString(), second);
     EXPECT_EQ(store.Job(second)->status, "E");
     EXPECT_EQ(store.Job(second)->updated, "2024-05-07 18:00:00");
+    // A job the server never registered cannot end: the caller hears so.
     std::vector<Variant> unknown { Variant::Wide("ERROR"), Variant::Wide(""),
         Variant::FromDate(45419.75) };
-    EXPECT_NO_THROW(app->CallRef("UpdateStatus1", unknown));
+    EXPECT_THROW(app->CallRef("UpdateStatus1", unknown), AutomationError);
 }
 
 TEST_F(ReportCounter, ARepeatingJobKeepsItsScheduleAndRulesAsSent)
@@ -165,6 +166,8 @@ TEST_F(ReportCounter, MalformedOrRefusedRequestsAnswerErrorWithADescription)
     wrongCount[0][3] = 19;
     Variant zeroBased = RunRequest("DS");
     zeroBased[0] = Variant::ArrayOf({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14 });
+    Variant noUser = RunRequest("DS");
+    noUser[0][5] = Variant::Wide(" ");
     Variant unreadable = RunRequest("DS");
     unreadable[0][2] = Variant::Wide("fourteen");
     auto withSettings = [](const Variant& settings) {
@@ -188,6 +191,7 @@ TEST_F(ReportCounter, MalformedOrRefusedRequestsAnswerErrorWithADescription)
         { "header from 0", zeroBased, "从 1 起算" },
         { "condition count differs", wrongCount, "条件文字数组" },
         { "header size unreadable", unreadable, "无法读取" },
+        { "no user", noUser, "未指明用户" },
         { "repeat settings too short", withSettings(Variant::ArrayOf({ Variant::Wide("Y") })),
             "4 项" },
         { "unknown schedule kind",
@@ -235,6 +239,8 @@ TEST_F(ReportCounter, RightsComeFromTheMostSpecificRow)
     EXPECT_EQ(ds[0].ToString(), "DS");
     EXPECT_EQ(ds[1].ToString(), "Y,Y,Y,YYYYYYYN");
     EXPECT_EQ(ds[5].ToString(), "936");
+    for (const Variant& v : ds.Items())
+        EXPECT_EQ(v.Type(), varOleStr) << "the server's texts are wide";
     EXPECT_EQ(power("LI", "KVSR58")[1].ToString(), "Y,N,N,NNNNNNNN");
     EXPECT_EQ(power("LI", "KVSR58")[4].ToString(), "供应商='V001'");
     EXPECT_EQ(power("DS", "INVR05")[1].ToString(), "Y,Y,Y,YYYYYYYY");

@@ -1,0 +1,222 @@
+// The socket server against clients that misbehave: frames that announce more than they send,
+// broken and garbled frames (each ends its connection with a reason in the log), and more
+// clients than the server serves at once.
+
+#include "AppServerListener.h"
+#include "AppServerTestSupport.h"
+#include "ReportCounterS.h"
+
+#include "platform/SocketConnection.h"
+#include "platform/VariantStream.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace zrv;
+using namespace std::chrono_literals;
+using zrv::test::TempDatabase;
+
+namespace {
+
+const char* const kProgId = "ReportCounterS.dmReportCounter";
+
+// A plain TCP connection to the server, for sending whatever bytes a test likes.
+class RawClient {
+public:
+    explicit RawClient(int port)
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~RawClient() { ::close(fd_); }
+    bool Connected() const { return connected_; }
+    void Send(const std::string& bytes) const
+    {
+        ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(bytes.size()));
+    }
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+};
+
+// A valid frame header announcing `size` payload bytes of a call.
+std::string HeaderAnnouncing(uint32_t size)
+{
+    std::string h = EncodeFrame(CallFrame {}).substr(0, kFrameHeaderSize);
+    for (int i = 0; i < 4; ++i)
+        h[8 + i] = static_cast<char>((size >> (24 - 8 * i)) & 0xff);
+    return h;
+}
+
+long ResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+struct LoggedServer {
+    explicit LoggedServer(const std::string& database)
+        : server(
+            [database](const std::string& progId) { return CreateServedObject(progId, database); })
+    {
+        server.SetLog([this](const std::string& line) {
+            std::lock_guard guard(lock);
+            lines.push_back(line);
+        });
+    }
+    // Waits (bounded) for a log line containing `text`.
+    bool Logged(const std::string& text)
+    {
+        for (int i = 0; i < 200; ++i) {
+            {
+                std::lock_guard guard(lock);
+                for (const auto& l : lines)
+                    if (l.find(text) != std::string::npos)
+                        return true;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+    std::string Log()
+    {
+        std::lock_guard guard(lock);
+        std::string all;
+        for (const auto& l : lines)
+            all += l + "\n";
+        return all;
+    }
+
+    // The log outlives the server: its threads write to it until Stop has joined them.
+    std::mutex lock;
+    std::vector<std::string> lines;
+    AppServerListener server;
+};
+
+void Configure(SocketConnection& c, int port, int callMs = 5000)
+{
+    c.SetAddress("127.0.0.1");
+    c.SetPort(port);
+    c.SetServerName(kProgId);
+    c.SetTimeouts({ 2000, callMs });
+}
+
+} // namespace
+
+TEST(AppServerLimits, AnnouncedFramesCostOnlyTheBytesThatArrive)
+{
+    TempDatabase db;
+    LoggedServer logged(db.Path());
+    const int port = logged.server.Start("127.0.0.1", 0);
+    const long before = ResidentKiB();
+    {
+        std::vector<std::unique_ptr<RawClient>> clients;
+        for (int i = 0; i < 40; ++i) {
+            clients.push_back(std::make_unique<RawClient>(port));
+            ASSERT_TRUE(clients.back()->Connected());
+            clients.back()->Send(HeaderAnnouncing((16u << 20) - 1) + "0123456789");
+        }
+        logged.server.WaitForActiveConnections(40);
+        std::this_thread::sleep_for(300ms); // every server thread has read what it was sent
+        // 40 announced frames of 16 MiB would be 640 MiB if reserved at once.
+        EXPECT_LT(ResidentKiB() - before, 64 * 1024) << "resident KiB before: " << before;
+    }
+    logged.server.WaitForActiveConnections(0);
+    EXPECT_TRUE(logged.Logged("the client closed the connection in the middle of a frame"))
+        << logged.Log();
+
+    // The server still serves.
+    SocketConnection c;
+    Configure(c, port);
+    c.Open();
+    EXPECT_EQ(c.AppServer()->Get("SQLType").ToInt(), 1);
+}
+
+TEST(AppServerLimits, EachBrokenConnectionEndsWithItsReason)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "nothing sent", "", "closed by the client" },
+        { "half a header", HeaderAnnouncing(100).substr(0, 5),
+            "the client closed the connection in the middle of a frame" },
+        { "wrong magic", "HTTP/1.1 200", "malformed frame: " },
+        { "a frame beyond the limit", HeaderAnnouncing((16u << 20) + 1), "malformed frame: " },
+        { "a payload that is not a call", HeaderAnnouncing(1) + "\xc0", "malformed frame: " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDatabase db;
+        LoggedServer logged(db.Path());
+        const int port = logged.server.Start("127.0.0.1", 0);
+        {
+            RawClient client(port);
+            ASSERT_TRUE(client.Connected());
+            if (!c.bytes.empty())
+                client.Send(c.bytes);
+        }
+        EXPECT_TRUE(logged.Logged(std::string("ended: ") + c.reason)) << logged.Log();
+    }
+}
+
+TEST(AppServerLimits, AFullServerMakesNewClientsWaitAndShedsLongIdleOnes)
+{
+    TempDatabase db;
+    LoggedServer logged(db.Path());
+    logged.server.SetMaxConnections(2);
+    logged.server.SetIdleLimit(std::chrono::hours(1));
+    const int port = logged.server.Start("127.0.0.1", 0);
+
+    auto first = std::make_unique<SocketConnection>();
+    SocketConnection second;
+    Configure(*first, port);
+    Configure(second, port);
+    first->Open();
+    second.Open();
+
+    // A third client is queued: its connection is accepted by the system, not served.
+    auto third = std::async(std::launch::async, [port] {
+        SocketConnection c;
+        Configure(c, port);
+        c.Open();
+        return c.AppServer()->Get("SQLType").ToInt();
+    });
+    EXPECT_EQ(third.wait_for(300ms), std::future_status::timeout);
+    first.reset(); // one ends: the waiting client is served
+    ASSERT_EQ(third.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(third.get(), 1);
+    EXPECT_EQ(second.AppServer()->Get("SQLType").ToInt(), 1) << "a busy-enough client is kept";
+
+    // With a short idle limit the longest-idle connection makes room.
+    logged.server.SetIdleLimit(0ms);
+    SocketConnection fourth, fifth;
+    Configure(fourth, port);
+    Configure(fifth, port);
+    fourth.Open();
+    fifth.Open();
+    EXPECT_EQ(fifth.AppServer()->Get("SQLType").ToInt(), 1);
+    EXPECT_TRUE(logged.Logged("closed while idle to make room for another client")) << logged.Log();
+}
