@@ -6,8 +6,10 @@
 #include "dmReportCounter.h"
 
 #include "platform/Clock.h"
+#include "platform/SystemInfo.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +18,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+extern char** environ;
 
 namespace zrv::test {
 namespace {
@@ -400,6 +405,83 @@ namespace {
         EXPECT_FALSE(
             fs::exists(folder / "Maildir" / "new") && !fs::is_empty(folder / "Maildir" / "new"));
         fs::remove_all(folder);
+    }
+
+} // namespace
+} // namespace zrv::test
+
+namespace zrv::test {
+namespace {
+
+    // The server program, killed in the middle of a run and started again: the run is done once
+    // more and only once.
+    pid_t StartServer(const std::string& db, const std::string& port)
+    {
+        const std::string program = ExecutableFolder() + "zrv-appserver";
+        const char* argv[] = { program.c_str(), "--db", db.c_str(), "--port", port.c_str(),
+            "--quiet", "--library-folder", KV_FAKE_SVR_FOLDER, nullptr };
+        pid_t pid = 0;
+        EXPECT_EQ(
+            posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ),
+            0);
+        return pid;
+    }
+
+    template <typename F> bool Within(int milliseconds, F condition)
+    {
+        const auto until
+            = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < until) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return condition();
+    }
+
+    TEST(JobServerProcessTest, AServerKilledMidRunRunsTheJobOnceMoreAfterARestart)
+    {
+        TempDatabase db;
+        const std::string log = db.Folder() + "/calls.log";
+        const std::string output = db.Folder() + "/output";
+        setenv("ZRV_FAKE_SVR_LOG", log.c_str(), 1);
+        setenv("ZRV_REPORT_OUTPUT", output.c_str(), 1);
+        setenv("ZRV_MAILDIR", (db.Folder() + "/Maildir").c_str(), 1);
+        setenv("ZRV_DEMO_DB", (db.Folder() + "/demo.db").c_str(), 1);
+        unsetenv("ZRV_FAKE_SVR_FAIL");
+        setenv("ZRV_FAKE_SVR_SLEEP_MS", "60000", 1);
+        std::string id;
+        {
+            TdmReportCounter counter(db.Path());
+            id = counter.Call("Request", { RunRequest("DS", 3, 0) }).ToString();
+        }
+        const pid_t first = StartServer(db.Path(), "0");
+        JobStore store(db.Path());
+        const bool started = Within(10000, [&] {
+            const auto runs = store.Runs(id);
+            return !runs.empty() && runs[0].status == "R";
+        });
+        kill(first, SIGKILL);
+        waitpid(first, nullptr, 0);
+        ASSERT_TRUE(started);
+
+        setenv("ZRV_FAKE_SVR_SLEEP_MS", "0", 1);
+        const pid_t second = StartServer(db.Path(), "0");
+        const bool done = Within(10000, [&] {
+            const auto job = ReportStore(db.Path()).Job(id);
+            return job && job->status == "D";
+        });
+        kill(second, SIGTERM);
+        waitpid(second, nullptr, 0);
+        unsetenv("ZRV_FAKE_SVR_SLEEP_MS");
+        unsetenv("ZRV_MAILDIR");
+        unsetenv("ZRV_DEMO_DB");
+        ASSERT_TRUE(done);
+        const auto runs = store.Runs(id);
+        ASSERT_EQ(runs.size(), 2u);
+        EXPECT_EQ(runs[0].status, "I");
+        EXPECT_EQ(runs[1].status, "D");
+        EXPECT_EQ(Lines(log).size(), 1u);
     }
 
 } // namespace

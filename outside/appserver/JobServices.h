@@ -1,0 +1,28 @@
+#pragma once
+// Where a job runner of an installation finds its parts, from the environment and the server
+// profile:
+//   server library  the server profile's work folders (when the profile can be read), then the
+//                   folder of the running program (as the report window searches);
+//   output          ZRV_REPORT_OUTPUT, else "output" beside the server database;
+//   messages        the host's demo database: ZRV_DEMO_DB, else "demo.db" beside the server
+//                   database (both default to the same data folder);
+//   mail            ZRV_MAILDIR, else "Maildir" beside the server database; sent over SMTP when
+//                   ZRV_SMTP_URL or the server setting "SmtpUrl" names a server ("MailFrom" the
+//                   sender's address).
+
+#include "JobNotifier.h"
+#include "JobRunner.h"
+
+#include <string>
+
+namespace zrv {
+
+// The output folder the server library writes to and the runner looks in.
+std::string ReportOutputFolder(const std::string& databasePath);
+
+TNotifierOptions DefaultNotifierOptions(const std::string& databasePath);
+
+// Options of a runner on `databasePath` that notifies through DefaultNotifierOptions.
+TJobRunnerOptions DefaultJobRunnerOptions(const std::string& databasePath);
+
+} // namespace zrv
