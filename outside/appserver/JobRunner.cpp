@@ -367,7 +367,7 @@ bool TJobRunner::Execute(const JobRecord& job, JobRunRow& run, const Variant& co
         return false;
     }
     const Variant& header = Part(job.request, 0);
-    const TRunStamp started = ClockStamp(ClockNow());
+    const auto before = OutputFiles(job.jobId);
     char j8[16];
     std::snprintf(j8, sizeof j8, "%04d", static_cast<int>((run.runNo + 1) % 10000));
     Variant args = Variant::Array(0, 11);
@@ -403,33 +403,38 @@ bool TJobRunner::Execute(const JobRecord& job, JobRunRow& run, const Variant& co
     const std::string released = controller->Release();
     if (!ok)
         run.errorText = !error.empty() ? error : !released.empty() ? released : "报表产生失败";
-    run.output = FindOutput(job.jobId, started);
+    run.output = NewOutput(job.jobId, before);
     return ok;
 }
 
-std::string TJobRunner::FindOutput(const std::string& jobId, TRunStamp since) const
+std::map<std::string, std::string> TJobRunner::OutputFiles(const std::string& jobId) const
 {
+    std::map<std::string, std::string> files;
     if (options_.outputFolder.empty())
-        return {};
+        return files;
     std::error_code ec;
-    std::vector<std::string> found;
-    const auto limit = std::filesystem::file_time_type::clock::now()
-        - std::chrono::seconds(ClockStamp(ClockNow()) - since + 2);
     for (std::filesystem::recursive_directory_iterator it(options_.outputFolder, ec), end;
          !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec))
+        if (!it->is_regular_file(ec)
+            || it->path().filename().string().find(jobId) == std::string::npos)
             continue;
-        const std::string name = it->path().filename().string();
-        if (name.find(jobId) == std::string::npos)
-            continue;
-        if (it->last_write_time(ec) < limit)
-            continue;
-        found.push_back(it->path().string());
+        const auto written = it->last_write_time(ec).time_since_epoch().count();
+        files[it->path().string()]
+            = std::to_string(written) + "/" + std::to_string(it->file_size(ec));
     }
-    std::sort(found.begin(), found.end());
+    return files;
+}
+
+std::string TJobRunner::NewOutput(
+    const std::string& jobId, const std::map<std::string, std::string>& before) const
+{
+    // What the run wrote: files of the job that are new, or were rewritten, since it began.
     std::string text;
-    for (const auto& f : found)
-        text += (text.empty() ? "" : ";") + f;
+    for (const auto& [path, stamp] : OutputFiles(jobId)) {
+        const auto old = before.find(path);
+        if (old == before.end() || old->second != stamp)
+            text += (text.empty() ? "" : ";") + path;
+    }
     return text;
 }
 

@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,7 +47,7 @@ struct TJobRunnerOptions {
     // Folders searched for the server library, in order (the server profile's work folders).
     std::vector<std::string> libraryFolders;
     // Where the server library leaves its output; a run's output is every file there whose name
-    // holds the job identifier and that was written during the run.
+    // holds the job identifier and that the run wrote (new, or changed since the run began).
     std::string outputFolder;
     std::string productId = "ZRV";
     std::string codePage = "936";
@@ -93,7 +94,10 @@ private:
         TRunStamp now, bool interrupted);
     bool ScheduleOf(const JobRecord& job, TJobSchedule& schedule, std::string& error) const;
     bool Execute(const JobRecord& job, JobRunRow& run, const Variant& conditions);
-    std::string FindOutput(const std::string& jobId, TRunStamp since) const;
+    // The job's files in the output folder, each with its write time and size.
+    std::map<std::string, std::string> OutputFiles(const std::string& jobId) const;
+    std::string NewOutput(
+        const std::string& jobId, const std::map<std::string, std::string>& before) const;
     void Log(const std::string& line) const;
     void TickLoop();
     void QueueLoop();

@@ -166,6 +166,10 @@ JobStore::JobStore(const std::string& path)
     }
     sqlite3_busy_timeout(db_, 10000);
     try {
+        // With the write-ahead log (ReportStore sets it), NORMAL keeps every commit through a
+        // crash of the process, which is what a run's record must survive; only a power loss
+        // may take the last commits back.
+        Exec("PRAGMA synchronous = NORMAL");
         Exec(kSchema);
     } catch (const StoreError&) {
         sqlite3_close(db_);

@@ -115,9 +115,10 @@ JobsWindow::JobsWindow(std::string databasePath, std::string demoDatabasePath, Q
     // An output opens with the desktop's viewer for its kind.
     connect(runs_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         const QTableWidgetItem* item = runs_->item(row, 5);
-        if (!item || item->text().isEmpty())
+        const QString paths = item ? item->data(Qt::UserRole).toString() : QString();
+        if (paths.isEmpty())
             return;
-        QDesktopServices::openUrl(QUrl::fromLocalFile(item->text().section(';', 0, 0)));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(paths.section(';', 0, 0)));
     });
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this] { Refresh(); });
@@ -190,9 +191,16 @@ void JobsWindow::ShowHistory()
             QString note = Q(r.note);
             if (!r.errorText.empty())
                 note = Q(r.errorText) + (note.isEmpty() ? "" : QStringLiteral("；") + note);
+            // The output by file name; the whole paths go with the cell.
+            QStringList names;
+            for (const QString& path : Q(r.output).split(';', Qt::SkipEmptyParts))
+                names << path.section('/', -1);
             SetRow(runs_, static_cast<int>(i),
                 { QString::number(r.runNo + 1) + (r.attempt > 1 ? QStringLiteral("（重跑）") : ""),
-                    Q(r.dueAt), Q(r.started), Q(r.ended), RunStatus(r.status), Q(r.output), note });
+                    Q(r.dueAt), Q(r.started), Q(r.ended), RunStatus(r.status), names.join("; "),
+                    note });
+            runs_->item(static_cast<int>(i), 5)->setData(Qt::UserRole, Q(r.output));
+            runs_->item(static_cast<int>(i), 5)->setToolTip(Q(r.output));
         }
         runs_->resizeColumnsToContents();
         const auto notes = store_->Notes(job);

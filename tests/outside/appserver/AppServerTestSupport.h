@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -23,7 +24,13 @@ public:
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
-    ~TempDatabase() { std::filesystem::remove_all(folder_); }
+    // ZRV_KEEP_TEST_DATABASE keeps the folder, to look at what a test left (the demo shell's job
+    // list can be pointed at it).
+    ~TempDatabase()
+    {
+        if (!std::getenv("ZRV_KEEP_TEST_DATABASE"))
+            std::filesystem::remove_all(folder_);
+    }
     std::string Path() const { return (folder_ / "appserver.db").string(); }
     std::string Folder() const { return folder_.string(); }
 

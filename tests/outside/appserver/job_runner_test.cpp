@@ -182,7 +182,9 @@ namespace {
     TEST_F(JobRunnerTest, RepeatingRunsFollowTheScheduleAndMoveTheirDateConditions)
     {
         // Every second Monday from Tuesday 2024-05-07, five runs; condition 6 is the run's week.
-        const std::string id = Send(RunRequest("DS", 6, 2, true));
+        Variant request = RunRequest("DS", 6, 2, true);
+        request[0][12] = Variant::Wide(kRecipients);
+        const std::string id = Send(request);
         auto runner = Runner();
         const std::vector<std::string> days
             = { "2024-05-20", "2024-06-03", "2024-06-17", "2024-07-01", "2024-07-15" };
@@ -209,9 +211,19 @@ namespace {
             EXPECT_EQ(history[i].dueAt, days[i] + " 08:30:00");
             EXPECT_EQ(history[i].started, days[i] + " 08:30:00");
             EXPECT_NE(history[i].conditions.find(weeks[i].substr(3, 8)), std::string::npos);
+            // Each run's own output, not its predecessors'.
+            EXPECT_EQ(fs::path(history[i].output).filename().string(), id + "_" + args[8] + ".pdf");
         }
         EXPECT_EQ(runner->Jobs().State(id)->state, "F");
         EXPECT_EQ(ReportStore(db_.Path()).Job(id)->status, "D");
+        // Every run told its recipients, with the week that run used.
+        const auto messages
+            = Rows(DemoDb(), "SELECT BODY FROM USERMSG WHERE RECEIVER = 'DS' ORDER BY ID");
+        ASSERT_EQ(messages.size(), 5u);
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_NE(messages[i][0].find(weeks[i].substr(3, 8) + " ~ " + weeks[i].substr(12, 8)),
+                std::string::npos)
+                << messages[i][0];
     }
 
     TEST_F(JobRunnerTest, ARunDueWhileTheServerWasDownRunsOnceAndSaysSo)
