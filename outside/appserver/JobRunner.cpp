@@ -253,10 +253,8 @@ void TJobRunner::Recover(TRunStamp now)
 int TJobRunner::RunDue()
 {
     const TRunStamp now = ClockStamp(ClockNow());
-    if (!recovered_) {
-        Recover(now);
-        recovered_ = true;
-    }
+    // Every pass: a runner on the same database may die while this one runs.
+    Recover(now);
     Adopt(now);
     int runs = DrainQueue();
     std::vector<JobStateRow> due;
@@ -556,10 +554,7 @@ void TJobRunner::TickLoop()
     while (!stopping_) {
         try {
             const TRunStamp now = ClockStamp(ClockNow());
-            if (!recovered_) {
-                Recover(now);
-                recovered_ = true;
-            }
+            Recover(now);
             Adopt(now);
             {
                 std::lock_guard guard(wakeLock_);

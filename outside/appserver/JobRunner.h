@@ -109,7 +109,6 @@ private:
     ReportStore reports_;
     JobStore jobs_;
     std::string lastAdopted_;
-    bool recovered_ = false;
 
     std::atomic<bool> stopping_ { false };
     std::atomic<int> active_ { 0 };

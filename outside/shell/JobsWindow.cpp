@@ -66,6 +66,17 @@ namespace {
         return QStringLiteral("已登记");
     }
 
+    QString ChannelText(const std::string& c)
+    {
+        if (c == "MSG")
+            return QStringLiteral("消息");
+        if (c == "SMS")
+            return QStringLiteral("短信");
+        if (c == "MAIL")
+            return QStringLiteral("邮件");
+        return Q(c);
+    }
+
     QString RunStatus(const std::string& s)
     {
         if (s == "D")
@@ -208,8 +219,8 @@ void JobsWindow::ShowHistory()
         for (size_t i = 0; i < notes.size(); ++i) {
             const JobNoteRow& n = notes[i];
             SetRow(notes_, static_cast<int>(i),
-                { QString::number(n.runNo + 1), Q(n.channel), Q(n.recipient), Q(n.address),
-                    n.status == "Y" ? QStringLiteral("已发") : QStringLiteral("未发"),
+                { QString::number(n.runNo + 1), ChannelText(n.channel), Q(n.recipient),
+                    Q(n.address), n.status == "Y" ? QStringLiteral("已发") : QStringLiteral("未发"),
                     Q(n.detail) });
         }
         notes_->resizeColumnsToContents();
