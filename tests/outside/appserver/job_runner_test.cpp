@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -164,6 +165,34 @@ namespace {
             EXPECT_TRUE(fs::exists(runs[0].output)) << runs[0].output;
             EXPECT_NE(runs[0].output.find(id), std::string::npos);
         }
+    }
+
+    TEST_F(JobRunnerTest, InTheBackgroundTheQueueRunsOneAfterAnotherAndRealTimeJobsBesideIt)
+    {
+        setenv("ZRV_FAKE_SVR_SLEEP_MS", "300", 1);
+        const std::string a = Send(RunRequest("DS", 3, 0));
+        const std::string b = Send(RunRequest("DS", 3, 0));
+        const std::string c = Send(RunRequest("DS", 3, 1));
+        auto runner = Runner();
+        runner->Start();
+        const bool idle = runner->WaitIdle(20000);
+        runner->Stop();
+        unsetenv("ZRV_FAKE_SVR_SLEEP_MS");
+        ASSERT_TRUE(idle);
+        std::vector<std::string> events;
+        for (const auto& line : Lines(CallLog())) {
+            const auto parts = Split(line, '|');
+            events.push_back(parts[0] == "begin" ? "begin " + parts[1] : "end " + parts[0]);
+        }
+        auto at = [&](const std::string& e) {
+            return std::find(events.begin(), events.end(), e) - events.begin();
+        };
+        ASSERT_EQ(events.size(), 6u);
+        // B waits for A; C does not wait for the queue.
+        EXPECT_LT(at("end " + a), at("begin " + b));
+        EXPECT_LT(at("begin " + c), at("end " + a));
+        for (const auto& id : { a, b, c })
+            EXPECT_EQ(ReportStore(db_.Path()).Job(id)->status, "D");
     }
 
     TEST_F(JobRunnerTest, TimedJobsWaitForTheirTime)

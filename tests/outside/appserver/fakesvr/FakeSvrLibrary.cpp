@@ -3,7 +3,8 @@
 //   ZRV_FAKE_SVR_LOG      file that gets one line per run: the twelve elements, "|"-separated,
 //                         the condition array written as its values' texts joined by ","
 //   ZRV_FAKE_SVR_FAIL     when "*" or a text inside the job id: the run fails with "模拟失败"
-//   ZRV_FAKE_SVR_SLEEP_MS the run takes this long
+//   ZRV_FAKE_SVR_SLEEP_MS the run takes this long; the log then also gets "begin|<job id>" when
+//                         the run begins
 //   ZRV_REPORT_OUTPUT     folder where a run leaves "<job id>_<J8>.pdf"
 #include "platform/SvrController.h"
 
@@ -50,8 +51,11 @@ public:
             for (int i = args.LowBound(); i <= args.HighBound(); ++i)
                 line += (i == args.LowBound() ? "" : "|") + Flat(args[i]);
             const std::string jobId = args[0].ToString();
-            if (const auto ms = Env("ZRV_FAKE_SVR_SLEEP_MS"); !ms.empty())
-                std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms.c_str())));
+            if (const int ms = std::atoi(Env("ZRV_FAKE_SVR_SLEEP_MS").c_str()); ms > 0) {
+                if (const auto log = Env("ZRV_FAKE_SVR_LOG"); !log.empty())
+                    std::ofstream(log, std::ios::app) << "begin|" << jobId << "\n";
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            }
             if (const auto log = Env("ZRV_FAKE_SVR_LOG"); !log.empty())
                 std::ofstream(log, std::ios::app) << line << "\n";
             const auto fail = Env("ZRV_FAKE_SVR_FAIL");
