@@ -16,6 +16,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <unistd.h>
 
 using namespace zrv;
 
@@ -23,9 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Folder(const char* name)
+fs::path Folder(const std::string& name)
 {
-    const fs::path folder = fs::temp_directory_path() / name;
+    const fs::path folder = fs::temp_directory_path() / (name + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "output");
     return folder;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace zrv::test {
 
@@ -19,8 +20,11 @@ public:
     TempDatabase()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // The process id keeps test programs that run at the same time on one machine (the same
+        // test in two build trees) out of each other's folders.
         folder_ = std::filesystem::path(::testing::TempDir())
-            / ("appserver_" + std::string(info->test_suite_name()) + "_" + info->name());
+            / ("appserver_" + std::string(info->test_suite_name()) + "_" + info->name() + "_"
+                + std::to_string(getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }

@@ -427,7 +427,8 @@ namespace {
 
     TEST(JobNotifierTest, AMailAddressThatCouldForgeHeadersIsRefused)
     {
-        const fs::path folder = fs::path(::testing::TempDir()) / "notifier_injection";
+        const fs::path folder
+            = fs::path(::testing::TempDir()) / ("notifier_injection_" + std::to_string(getpid()));
         fs::remove_all(folder);
         TNotifierOptions o;
         o.maildir = (folder / "Maildir").string();
@@ -522,7 +523,11 @@ namespace {
         ASSERT_EQ(runs.size(), 2u);
         EXPECT_EQ(runs[0].status, "I");
         EXPECT_EQ(runs[1].status, "D");
-        EXPECT_EQ(Lines(log).size(), 1u);
+        // The killed run began; only the second one ran to its end.
+        const auto lines = Lines(log);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& l) { return l.rfind("begin|", 0) != 0; }),
+            1);
     }
 
 } // namespace
