@@ -204,13 +204,13 @@ TEST(DemoDatabaseBuild, IsBuiltFromTheSeedAndRebuiltWhenTheSeedIsNewer)
     std::filesystem::remove_all(folder);
     const std::string path = (folder / "sub" / "demo.db").string();
 
-    EXPECT_EQ(DemoDatabase::SeedVersion(DemoDatabase::SeedText()), 1);
+    EXPECT_GE(DemoDatabase::SeedVersion(DemoDatabase::SeedText()), 2);
     {
         DemoDatabase db(path);
         EXPECT_EQ(db.Query("SELECT MB002 FROM ADMMB WHERE MB001 = 'KVSR58'")[0][0].ToString(),
             "进退货明细表(依供应商)");
         for (const char* table : { "PURMA", "INVMA", "INVMB", "CMSMR", "CMSMK", "CMSMF", "CMSMT",
-                 "CMSMS", "CMSMA", "GENES", "ZRVMA", "ZRVINTMA" })
+                 "CMSMS", "CMSMA", "GENES", "ZRVMA", "ZRVINTMA", "CMSMC", "PURTG", "PURTH" })
             EXPECT_NO_THROW(db.Query(std::string("SELECT COUNT(*) FROM ") + table)) << table;
     }
     // Local changes survive reopening; a database of an older seed is rebuilt.

@@ -1,0 +1,16 @@
+#pragma once
+// The printable report: a paginated PDF (A4 landscape) drawn with Qt's PDF writer. Every page
+// carries the company, the title, the printed date and the page number, and repeats the table's
+// column titles; the first page lists the conditions. Footer and sign-off lines go on every page
+// or on the last one, as the report asks. Needs a Qt GUI application object (for the fonts).
+
+#include "ReportModel.h"
+
+#include <string>
+
+namespace zrv {
+
+// False with `error` when the file cannot be written.
+bool WriteReportPdf(const ReportModel& model, const std::string& path, std::string& error);
+
+} // namespace zrv

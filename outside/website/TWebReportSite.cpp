@@ -1,0 +1,95 @@
+#include "TWebReportSite.h"
+
+#include "ReportOutput.h"
+
+#include <httplib.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace zrv {
+
+namespace {
+
+    std::string Page(const std::string& title, const std::string& text)
+    {
+        return "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>" + title
+            + "</title></head><body><h1>" + title + "</h1><p>" + text + "</p></body></html>\n";
+    }
+
+    std::string Escape(const std::string& text)
+    {
+        std::string out;
+        for (char c : text) {
+            switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+            }
+        }
+        return out;
+    }
+
+} // namespace
+
+TWebReportSite::TWebReportSite(std::string root)
+    : root_(std::move(root))
+    , server_(std::make_unique<httplib::Server>())
+{
+    server_->Get(R"((/.*)?/Server/ReportView\.aspx)",
+        [this](const httplib::Request& req, httplib::Response& res) {
+            const std::string type = "text/html; charset=utf-8";
+            if (!req.has_param("MainTable") || req.get_param_value("MainTable").empty()) {
+                res.status = 400;
+                res.set_content(Page("400 报表名称缺少", "地址中缺少 MainTable。"), type);
+                return;
+            }
+            const std::string name = req.get_param_value("MainTable");
+            const auto page = reportout::FindReportHtml(root_, name);
+            std::ifstream in;
+            if (page)
+                in.open(*page, std::ios::binary);
+            if (!page || !in) {
+                res.status = 404;
+                res.set_content(
+                    Page("404 找不到报表", "没有名为 " + Escape(name) + " 的报表。"), type);
+                return;
+            }
+            std::stringstream body;
+            body << in.rdbuf();
+            res.status = 200;
+            res.set_content(body.str(), type);
+        });
+}
+
+TWebReportSite::~TWebReportSite() { Stop(); }
+
+int TWebReportSite::Bind(const std::string& host, int port)
+{
+    if (port == 0)
+        return server_->bind_to_any_port(host);
+    return server_->bind_to_port(host, port) ? port : -1;
+}
+
+bool TWebReportSite::Serve() { return server_->listen_after_bind(); }
+
+void TWebReportSite::Stop()
+{
+    if (server_)
+        server_->stop();
+}
+
+bool TWebReportSite::IsRunning() const { return server_->is_running(); }
+
+} // namespace zrv

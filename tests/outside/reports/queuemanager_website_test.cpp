@@ -1,0 +1,222 @@
+// The queue manager opens what the server library produced, and the web report site serves it.
+#include "ReportTestSupport.h"
+
+#include "TWebReportSite.h"
+#include "platform/Automation.h"
+#include "platform/SystemInfo.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <httplib.h>
+
+#include <thread>
+
+namespace zrv::test {
+
+namespace {
+
+    std::vector<QWidget*> Viewers()
+    {
+        std::vector<QWidget*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "ReportViewer" && w->isVisible())
+                found.push_back(w);
+        return found;
+    }
+
+    void CloseViewers()
+    {
+        for (QWidget* w : Viewers())
+            w->close();
+        QApplication::processEvents();
+    }
+
+    Variant OpenRequest(const std::string& j, const std::string& j8)
+    {
+        return Variant::ArrayOf({ Variant::ArrayOf({ Variant::Wide(j), Variant::Wide(j8),
+                                      Variant::Wide("DS"), Variant::Wide("ZRV") }),
+            Variant::Wide("DS"), Variant(true) });
+    }
+
+} // namespace
+
+class QueueManagerTest : public ReportFixture {
+protected:
+    void SetUp() override
+    {
+        ReportFixture::SetUp();
+        const fs::path reg = root_ / "registry.ini";
+        std::ofstream(reg) << "[Software\\Classes\\QueueManagerC.Class1]\nLibrary="
+                           << ExecutableFolder() + "QueueManagerC.so"
+                           << "\n";
+        registry_.emplace("ZRV_REGISTRY_FILE", reg.string());
+        manager_ = CreateObject("QueueManagerC.Class1");
+        ASSERT_TRUE(manager_);
+    }
+    void TearDown() override
+    {
+        CloseViewers();
+        manager_.reset();
+        registry_.reset();
+        ReportFixture::TearDown();
+    }
+    std::optional<TScopedEnv> registry_;
+    DispatchPtr manager_;
+};
+
+TEST_F(QueueManagerTest, OpensTheStoredReportOfAJobInTheViewer)
+{
+    std::string error;
+    ASSERT_TRUE(Run(RunArgs("20240705101010", DefaultConditions()), error)) << error;
+    EXPECT_EQ(
+        manager_->Call("OpenReport", { OpenRequest("20240705101010", "202407050001") }).ToInt(), 0)
+        << manager_->Get("LastError").ToString();
+    const auto viewers = Viewers();
+    ASSERT_EQ(viewers.size(), 1u);
+    EXPECT_TRUE(viewers[0]->windowTitle().contains("KVSR5820240705101010202407050001.pdf"));
+
+    // A direct query without a job is found for its user, and any PDF shows in the same viewer.
+    ASSERT_TRUE(Run(RunArgs("", DefaultConditions()), error)) << error;
+    EXPECT_EQ(manager_->Call("OpenReport", { OpenRequest("", "0001") }).ToInt(), 0);
+    EXPECT_EQ(
+        manager_->Call("ShowFile", { Variant::Wide(ReportFile("20240705101010", ".pdf").string()) })
+            .ToInt(),
+        0);
+    EXPECT_EQ(Viewers().size(), 3u);
+}
+
+TEST_F(QueueManagerTest, AnswersNonZeroWhenNothingCanBeOpened)
+{
+    struct Case {
+        const char* name;
+        Variant request;
+        int answer;
+    };
+    std::ofstream(root_ / "not-a-report.pdf") << "plain text";
+    const Case cases[] = {
+        { "job that produced nothing", OpenRequest("20240705999999", "202407050001"), 1 },
+        { "the failed registration", OpenRequest("ERROR", "ERROR0001"), 1 },
+        { "argument not an array", Variant::Wide("20240705999999"), 2 },
+        { "job part missing", Variant::ArrayOf({ Variant::Wide("J"), Variant::Wide("DS") }), 2 },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(manager_->Call("OpenReport", { k.request }).ToInt(), k.answer);
+        EXPECT_FALSE(manager_->Get("LastError").ToString().empty());
+    }
+    EXPECT_EQ(manager_->Call("ShowFile", { Variant::Wide((root_ / "not-a-report.pdf").string()) })
+                  .ToInt(),
+        3);
+    EXPECT_EQ(
+        manager_->Call("ShowFile", { Variant::Wide((root_ / "missing.pdf").string()) }).ToInt(), 3);
+    EXPECT_TRUE(Viewers().empty());
+}
+
+using WebReportSiteTest = ReportFixture;
+
+TEST_F(WebReportSiteTest, ServesTheWebFormOfAStoredReportAndNothingElse)
+{
+    std::string error;
+    ASSERT_TRUE(Run(RunArgs("20240706111111", DefaultConditions(), "CR"), error)) << error;
+    const std::string stored = ReadFile(ReportFile("20240706111111", ".html"));
+
+    TWebReportSite site((root_ / "reports").string());
+    const int port = site.Bind("127.0.0.1", 0);
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { site.Serve(); });
+    for (int i = 0; i < 200 && !site.IsRunning(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(2);
+    client.set_read_timeout(5);
+    auto get = [&](const std::string& mainTable, const std::string& prefix = "/ZrvWebReport") {
+        return client.Get(prefix
+            + "/Server/ReportView.aspx?UserID=DS&CompanyID=DEMO&DbName=DEMO&Culture=zh-CHS"
+              "&ReportID=KVSR58&ExtName=&MainTable="
+            + mainTable + "&IsPageBreak='N'&SendKey=20240706111200");
+    };
+    auto ok = get("KVSR5820240706111111202407060001");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->status, 200);
+    EXPECT_EQ(ok->body, stored);
+    EXPECT_NE(ok->get_header_value("Content-Type").find("utf-8"), std::string::npos);
+    // Without a prefix, and percent-encoded as the report window sends it.
+    auto plain = get("KVSR58%32%30240706111111202407060001", "");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->status, 200);
+
+    struct Case {
+        const char* name;
+        std::string mainTable;
+        int status;
+    };
+    const Case cases[] = {
+        { "unknown report", "KVSR5820240706999999202407060001", 404 },
+        { "a path outside the folder", "..%2F..%2Fetc%2Fpasswd", 404 },
+        { "no report name", "", 400 },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto r = get(k.mainTable);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, k.status);
+    }
+    auto other = client.Get("/Server/Other.aspx");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->status, 404);
+
+    site.Stop();
+    serving.join();
+}
+
+} // namespace zrv::test
+
+namespace zrv::test {
+
+// The browser object opens the web report's address in the desktop's browser, as one argument.
+TEST(WebBrowserObject, NavigateHandsTheAddressToTheDesktopBrowser)
+{
+    const fs::path root = fs::path(::testing::TempDir()) / "kvsr58_browser";
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const fs::path got = root / "opened.txt";
+    const fs::path browser = root / "browser.sh";
+    std::ofstream(browser) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << got.string()
+                           << ".part' && mv '" << got.string() << ".part' '" << got.string()
+                           << "'\n";
+    fs::permissions(browser, fs::perms::owner_all);
+    std::ofstream(root / "registry.ini")
+        << "[Software\\Classes\\InternetExplorer.Application]\nLibrary="
+        << ExecutableFolder() + "WebBrowser.so\n";
+    TScopedEnv registry("ZRV_REGISTRY_FILE", (root / "registry.ini").string());
+    TScopedEnv chosen("ZRV_BROWSER", browser.string());
+
+    DispatchPtr ie = CreateObject("InternetExplorer.Application");
+    ASSERT_TRUE(ie);
+    ie->Put("Visible", Variant(true));
+    ie->Put("Width", Variant(1024));
+    ie->Put("MenuBar", Variant(false));
+    EXPECT_EQ(ie->Get("Width").ToInt(), 1024);
+    EXPECT_FALSE(ie->Get("MenuBar").ToBool());
+    const std::string address
+        = "http://127.0.0.1:8765/ZrvWebReport/Server/ReportView.aspx?UserID=DS"
+          "&MainTable=KVSR58J1J10001&IsPageBreak='N'&SendKey=20240706111200";
+    ie->Call("Navigate", { Variant::Wide(address) });
+    for (int i = 0; i < 500 && !fs::exists(got); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream opened(got);
+    std::string line;
+    std::getline(opened, line);
+    EXPECT_EQ(line, "1|" + address);
+    EXPECT_EQ(ie->Get("LocationURL").ToString(), address);
+
+    for (const char* refused : { "file:///etc/passwd", "javascript:alert(1)", "", "http://" })
+        EXPECT_THROW(ie->Call("Navigate", { Variant::Wide(refused) }), AutomationError) << refused;
+    TScopedEnv missing("ZRV_BROWSER", (root / "no-such-browser").string());
+    EXPECT_THROW(ie->Call("Navigate", { Variant::Wide(address) }), AutomationError);
+    fs::remove_all(root);
+}
+
+} // namespace zrv::test
