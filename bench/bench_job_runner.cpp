@@ -45,7 +45,7 @@ TJobRunnerOptions Options(const fs::path& folder)
 void BM_QueuedJobsCompleted(benchmark::State& state)
 {
     const fs::path folder = Folder("zrv_bench_queue");
-    setenv("ZRV_REPORT_OUTPUT", (folder / "output").c_str(), 1);
+    setenv("ZRV_REPORT_DIR", (folder / "output").c_str(), 1);
     unsetenv("ZRV_FAKE_SVR_LOG");
     unsetenv("ZRV_FAKE_SVR_FAIL");
     unsetenv("ZRV_FAKE_SVR_SLEEP_MS");

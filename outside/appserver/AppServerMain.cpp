@@ -44,7 +44,8 @@ const char* const kUsage = R"(Usage: zrv-appserver [options]
                     look for the server libraries (<module>S.so) in DIR first (repeatable);
                     then the server profile's work folders and this program's folder
   --no-jobs         accept jobs without running them
-Jobs: outputs go to $ZRV_REPORT_OUTPUT (else "output" beside the database); notifications to
+Jobs: outputs are the server library's, in the report folder ($ZRV_REPORT_DIR, else Report/ under
+the registry's ServerPath or ClientPath, else ~/.local/share/zrv/reports); notifications to
 the demo database ($ZRV_DEMO_DB, else "demo.db" beside the database), the Maildir $ZRV_MAILDIR
 (else "Maildir" beside the database), and over SMTP when $ZRV_SMTP_URL or the setting SmtpUrl
 names a server.
@@ -217,7 +218,7 @@ int main(int argc, char** argv)
             options.log = LogLine;
             runner = std::make_unique<TJobRunner>(std::move(options));
             runner->Start();
-            LogLine("running jobs; outputs in " + ReportOutputFolder(database));
+            LogLine("running jobs; outputs in " + ReportOutputFolder());
         } catch (const std::exception& e) {
             LogLine(std::string("jobs are not run: ") + e.what());
         }

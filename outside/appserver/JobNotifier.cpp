@@ -118,8 +118,8 @@ namespace {
             return false;
         }
         sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-            != SQLITE_OK) {
+        // The company's database must exist: an empty one made here would stand in for it.
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
             detail = db ? sqlite3_errmsg(db) : "out of memory";
             sqlite3_close(db);
             return false;

@@ -1,5 +1,6 @@
 #include "JobServices.h"
 
+#include "ReportOutput.h"
 #include "ReportStore.h"
 
 #include "config/OrvaneINI.h"
@@ -26,11 +27,7 @@ namespace {
 
 } // namespace
 
-std::string ReportOutputFolder(const std::string& databasePath)
-{
-    const std::string folder = Env("ZRV_REPORT_OUTPUT");
-    return folder.empty() ? Beside(databasePath, "output") : folder;
-}
+std::string ReportOutputFolder() { return reportout::OutputRoot(); }
 
 TNotifierOptions DefaultNotifierOptions(const std::string& databasePath)
 {
@@ -63,7 +60,7 @@ TJobRunnerOptions DefaultJobRunnerOptions(const std::string& databasePath)
     } catch (const std::exception&) {
     }
     o.libraryFolders.push_back(ExecutableFolder());
-    o.outputFolder = ReportOutputFolder(databasePath);
+    o.outputFolder = ReportOutputFolder();
     std::filesystem::create_directories(o.outputFolder);
     auto notifier = std::make_shared<TJobNotifier>(DefaultNotifierOptions(databasePath));
     o.notify = [notifier](const TRunReport& report) { return notifier->Notify(report); };

@@ -3,7 +3,9 @@
 // profile:
 //   server library  the server profile's work folders (when the profile can be read), then the
 //                   folder of the running program (as the report window searches);
-//   output          ZRV_REPORT_OUTPUT, else "output" beside the server database;
+//   output          the installation's report folder, where the server library keeps each job's
+//                   output (ZRV_REPORT_DIR, else "Report" under the registry's server or client
+//                   folder, else the user's data folder; see ReportOutput.h);
 //   messages        the host's demo database: ZRV_DEMO_DB, else "demo.db" beside the server
 //                   database (both default to the same data folder);
 //   mail            ZRV_MAILDIR, else "Maildir" beside the server database; sent over SMTP when
@@ -18,7 +20,7 @@
 namespace zrv {
 
 // The output folder the server library writes to and the runner looks in.
-std::string ReportOutputFolder(const std::string& databasePath);
+std::string ReportOutputFolder();
 
 TNotifierOptions DefaultNotifierOptions(const std::string& databasePath);
 

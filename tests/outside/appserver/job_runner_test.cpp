@@ -1,6 +1,7 @@
 // The job runner with a fake server library and a clock the tests move: queue, timed and
 // repeating runs, restarts, interrupted runs, failure alerts and notifications.
 #include "AppServerTestSupport.h"
+#include "DemoDatabase.h"
 #include "JobNotifier.h"
 #include "JobRunner.h"
 #include "dmReportCounter.h"
@@ -79,15 +80,16 @@ namespace {
         {
             fs::create_directories(Output());
             setenv("ZRV_FAKE_SVR_LOG", CallLog().c_str(), 1);
-            setenv("ZRV_REPORT_OUTPUT", Output().c_str(), 1);
+            setenv("ZRV_REPORT_DIR", Output().c_str(), 1);
             unsetenv("ZRV_FAKE_SVR_FAIL");
             unsetenv("ZRV_FAKE_SVR_SLEEP_MS");
             counter_ = std::make_unique<TdmReportCounter>(db_.Path());
+            DemoDatabase build(DemoDb());
         }
         ~JobRunnerTest() override
         {
             unsetenv("ZRV_FAKE_SVR_LOG");
-            unsetenv("ZRV_REPORT_OUTPUT");
+            unsetenv("ZRV_REPORT_DIR");
             unsetenv("ZRV_FAKE_SVR_FAIL");
         }
 
@@ -241,7 +243,8 @@ namespace {
             EXPECT_EQ(history[i].started, days[i] + " 08:30:00");
             EXPECT_NE(history[i].conditions.find(weeks[i].substr(3, 8)), std::string::npos);
             // Each run's own output, not its predecessors'.
-            EXPECT_EQ(fs::path(history[i].output).filename().string(), id + "_" + args[8] + ".pdf");
+            EXPECT_EQ(
+                fs::path(history[i].output).filename().string(), "KVSR58" + id + args[8] + ".pdf");
         }
         EXPECT_EQ(runner->Jobs().State(id)->state, "F");
         EXPECT_EQ(ReportStore(db_.Path()).Job(id)->status, "D");
@@ -487,7 +490,7 @@ namespace {
         const std::string log = db.Folder() + "/calls.log";
         const std::string output = db.Folder() + "/output";
         setenv("ZRV_FAKE_SVR_LOG", log.c_str(), 1);
-        setenv("ZRV_REPORT_OUTPUT", output.c_str(), 1);
+        setenv("ZRV_REPORT_DIR", output.c_str(), 1);
         setenv("ZRV_MAILDIR", (db.Folder() + "/Maildir").c_str(), 1);
         setenv("ZRV_DEMO_DB", (db.Folder() + "/demo.db").c_str(), 1);
         unsetenv("ZRV_FAKE_SVR_FAIL");
@@ -528,6 +531,96 @@ namespace {
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                       [](const std::string& l) { return l.rfind("begin|", 0) != 0; }),
             1);
+    }
+
+} // namespace
+} // namespace zrv::test
+
+namespace zrv::test {
+namespace {
+
+    // The twenty conditions of the receipt and return report with nothing restricted, as the
+    // report window sends them.
+    Variant ReportConditions()
+    {
+        const std::string range(1, '\x04');
+        const std::string list(1, '\x05');
+        auto r = [&] {
+            return Variant::ArrayOf({ Variant(range), Variant::Wide(""), Variant::Wide("") });
+        };
+        auto l = [&] { return Variant::ArrayOf({ Variant(list) }); };
+        auto choice = [](int i, const char* t) {
+            return Variant::ArrayOf({ Variant(i), Variant::Wide(t) });
+        };
+        Variant c = Variant::Array(1, 20);
+        c[1] = r();
+        c[2] = choice(1, "分类方式一");
+        c[3] = l();
+        c[4] = r();
+        c[5] = choice(3, "全部");
+        c[6] = Variant::ArrayOf(
+            { Variant(range), Variant::Wide("20240101"), Variant::Wide("20241231") });
+        c[7] = Variant::Wide("");
+        c[8] = Variant("N");
+        c[9] = Variant("Y");
+        c[10] = Variant("N");
+        c[11] = Variant("N");
+        for (int i = 12; i <= 15; ++i)
+            c[i] = l();
+        c[16] = choice(3, "3.全部");
+        c[17]
+            = Variant::ArrayOf({ Variant::Wide("每页打印签核"), Variant(false), Variant::Wide("01"),
+                Variant::Wide("制表："), Variant::Wide("审核："), Variant::Wide("核准：") });
+        c[18] = Variant::ArrayOf({ Variant::Wide("每页打印页脚"), Variant(true),
+            Variant::Wide("01"), Variant::Wide("本报表仅供内部参考"), Variant::Wide("金额单位：元"),
+            Variant::Wide("") });
+        c[19] = choice(1, "公历 YYYYMMDD");
+        c[20] = Variant("20240630");
+        return c;
+    }
+
+    // A queued job through the real server library on the demo database: the report is produced
+    // and the run's history points at it.
+    TEST(JobRunnerWithTheReportLibrary, AQueuedJobProducesTheReportAndRecordsIt)
+    {
+        TempDatabase db;
+        setenv("ZRV_DEMO_DB", (db.Folder() + "/demo.db").c_str(), 1);
+        setenv("ZRV_REPORT_DIR", (db.Folder() + "/reports").c_str(), 1);
+        {
+            DemoDatabase build(db.Folder() + "/demo.db");
+        }
+        std::string id;
+        {
+            TdmReportCounter counter(db.Path());
+            Variant request = RunRequest("DS", 20, 0);
+            request[2] = ReportConditions();
+            request[0][12] = Variant::Wide("<Root><R1 ID=\"DS\" Msg=\"YNN\"/></Root>");
+            id = counter.Call("Request", { request }).ToString();
+        }
+        TJobRunnerOptions o;
+        o.databasePath = db.Path();
+        o.libraryFolders = { ExecutableFolder() };
+        o.outputFolder = db.Folder() + "/reports";
+        TNotifierOptions n;
+        n.demoDatabasePath = db.Folder() + "/demo.db";
+        auto notifier = std::make_shared<TJobNotifier>(n);
+        o.notify = [notifier](const TRunReport& r) { return notifier->Notify(r); };
+        TJobRunner runner(o);
+        EXPECT_EQ(runner.RunDue(), 1);
+        const auto runs = runner.Jobs().Runs(id);
+        unsetenv("ZRV_DEMO_DB");
+        unsetenv("ZRV_REPORT_DIR");
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].status, "D") << runs[0].errorText;
+        ASSERT_FALSE(runs[0].output.empty());
+        for (const auto& path : Split(runs[0].output, ';')) {
+            EXPECT_TRUE(fs::exists(path)) << path;
+            EXPECT_NE(fs::path(path).filename().string().find("KVSR58" + id), std::string::npos);
+        }
+        EXPECT_NE(runs[0].output.find(".pdf"), std::string::npos);
+        const auto messages = Rows(db.Folder() + "/demo.db", "SELECT RECEIVER, LINK FROM USERMSG");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0][1], runs[0].output);
     }
 
 } // namespace

@@ -5,11 +5,13 @@
 //   ZRV_FAKE_SVR_FAIL     when "*" or a text inside the job id: the run fails with "模拟失败"
 //   ZRV_FAKE_SVR_SLEEP_MS the run takes this long; the log then also gets "begin|<job id>" when
 //                         the run begins
-//   ZRV_REPORT_OUTPUT     folder where a run leaves "<job id>_<J8>.pdf"
+//   ZRV_REPORT_DIR        the report folder: a run leaves "<job id>/KVSR58<job id><J8>.pdf"
+//                         there, as the real library does
 #include "platform/SvrController.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -63,9 +65,11 @@ public:
                 error = last_ = "模拟失败";
                 return false;
             }
-            if (const auto out = Env("ZRV_REPORT_OUTPUT"); !out.empty())
-                std::ofstream(out + "/" + jobId + "_" + args[8].ToString() + ".pdf")
+            if (const auto out = Env("ZRV_REPORT_DIR"); !out.empty()) {
+                std::filesystem::create_directories(out + "/" + jobId);
+                std::ofstream(out + "/" + jobId + "/KVSR58" + jobId + args[8].ToString() + ".pdf")
                     << "%PDF-1.4\n";
+            }
             return true;
         } catch (...) {
             error = "fake library: unreadable arguments";
