@@ -317,23 +317,34 @@ bool TJobRunner::RunOne(const JobStateRow& state, TRunStamp now)
     }
     ++active_;
     bool ok = false;
-    if (job && problem.empty()) {
-        conditions = Part(job->request, 2);
-        if (job->repeat && !ScheduleOf(*job, schedule, problem)) {
-            run.errorText = problem;
-        } else if (job->repeat && job->request.Count() >= 5) {
-            // Each run's date conditions follow its own day, by the window's rules.
-            if (!FirstRunConditions(conditions, Part(job->request, 3), Part(job->request, 4),
-                    StampCompactDay(state.nextRun > 0 ? state.nextRun : now), problem))
-                run.errorText = "无法计算本次运行的日期条件：" + problem;
+    try {
+        if (job && problem.empty()) {
+            conditions = Part(job->request, 2);
+            if (job->repeat && !ScheduleOf(*job, schedule, problem)) {
+                run.errorText = problem;
+            } else if (job->repeat && job->request.Count() >= 5) {
+                // Each run's date conditions follow its own day, by the window's rules.
+                if (!FirstRunConditions(conditions, Part(job->request, 3), Part(job->request, 4),
+                        StampCompactDay(state.nextRun > 0 ? state.nextRun : now), problem))
+                    run.errorText = "无法计算本次运行的日期条件：" + problem;
+            }
+            if (run.errorText.empty())
+                ok = Execute(*job, run, conditions);
+        } else {
+            run.errorText = problem.empty() ? "工作已不存在" : problem;
         }
-        if (run.errorText.empty())
-            ok = Execute(*job, run, conditions);
-    } else {
-        run.errorText = problem.empty() ? "工作已不存在" : problem;
+    } catch (const std::exception& e) {
+        ok = false;
+        run.errorText = std::string("运行出错：") + e.what();
     }
-    if (job)
-        Finish(*job, run, state, ok, ClockStamp(ClockNow()), false, conditions);
+    // A run that was taken is always ended, even for a job whose record has gone.
+    JobRecord ended;
+    ended.jobId = state.jobId;
+    try {
+        Finish(job ? *job : ended, run, state, ok, ClockStamp(ClockNow()), false, conditions);
+    } catch (const std::exception& e) {
+        Log("job " + state.jobId + ": the end of the run cannot be recorded: " + e.what());
+    }
     --active_;
     wake_.notify_all();
     return true;
@@ -342,6 +353,13 @@ bool TJobRunner::RunOne(const JobStateRow& state, TRunStamp now)
 bool TJobRunner::Execute(const JobRecord& job, JobRunRow& run, const Variant& conditions)
 {
     const std::string module = UpperCase(job.programme);
+    // The program code names a library file: letters, digits and "_" only, so that no request
+    // can point the server at a library outside its folders.
+    if (module.empty()
+        || module.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos) {
+        run.errorText = "程序代号 \"" + job.programme + "\" 不能作为服务器组件的名称";
+        return false;
+    }
     const std::string fileName = Library::PlatformName(module + "S.dll");
     std::unique_ptr<Library> library;
     std::string loadError;

@@ -197,6 +197,24 @@ namespace {
             EXPECT_EQ(ReportStore(db_.Path()).Job(id)->status, "D");
     }
 
+    TEST_F(JobRunnerTest, AProgramCodeThatIsNoPlainNameLoadsNoLibrary)
+    {
+        std::vector<std::string> ids;
+        for (const char* code : { "../fakesvr/KVSR58", "/tmp/KVSR58", "KVSR58 ", "KV.SR58" }) {
+            Variant request = RunRequest("DS", 3, 1);
+            request[0][1] = Variant::Wide(code);
+            ids.push_back(Send(request));
+        }
+        auto runner = Runner();
+        EXPECT_EQ(runner->RunDue(), 4);
+        EXPECT_TRUE(Lines(CallLog()).empty());
+        for (const auto& id : ids) {
+            const auto run = runner->Jobs().Runs(id).at(0);
+            EXPECT_EQ(run.status, "E");
+            EXPECT_NE(run.errorText.find("不能作为服务器组件的名称"), std::string::npos);
+        }
+    }
+
     TEST_F(JobRunnerTest, TimedJobsWaitForTheirTime)
     {
         const std::string id = Send(RunRequest("DS", 3, 2)); // at 2024-05-07 08:30:00
