@@ -1,15 +1,17 @@
 // The job runner: how many queued jobs a second it completes through a server library, and what
 // one tick of the scheduler costs with 10,000 repeating jobs stored and none of them due.
 //
-// The library is the tests' fake server library (it answers at once and leaves a small output
-// file), so the figure is the runner's own cost: taking each run in the store, loading the
-// library, the run, finding the output and recording the end. With the real KVSR58S the report's
-// own production time adds to each run.
+// With the tests' fake server library (it answers at once and leaves a small output file) the
+// figure is the runner's own cost: taking each run in the store, loading the library, the run,
+// finding the output and recording the end. With the real KVSR58S on the demo database the
+// report's production (query, PDF and page) adds to each run.
 #include "AppServerTestSupport.h"
+#include "DemoDatabase.h"
 #include "JobRunner.h"
 #include "dmReportCounter.h"
 
 #include "platform/Clock.h"
+#include "platform/SystemInfo.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -67,6 +69,46 @@ void BM_QueuedJobsCompleted(benchmark::State& state)
     fs::remove_all(folder);
 }
 BENCHMARK(BM_QueuedJobsCompleted)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with the report's own server library on the demo database, every job the whole
+// receipt and return report of 2024 with nothing else restricted.
+void BM_QueuedJobsCompletedWithTheReportLibrary(benchmark::State& state)
+{
+    const fs::path folder = Folder("zrv_bench_queue_report");
+    setenv("ZRV_REPORT_DIR", (folder / "output").c_str(), 1);
+    const std::string demo = (folder / "demo.db").string();
+    {
+        DemoDatabase build(demo);
+    }
+    setenv("ZRV_DEMO_DB", demo.c_str(), 1);
+    auto options = Options(folder);
+    options.libraryFolders = { ExecutableFolder() };
+    TdmReportCounter counter(options.databasePath);
+    TJobRunner runner(options);
+    Variant request = test::RunRequest("DS", 20, 0);
+    request[2] = test::ReportConditions();
+    const int batch = static_cast<int>(state.range(0));
+    int64_t runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < batch; ++i)
+            counter.Call("Request", { request });
+        state.ResumeTiming();
+        runs += runner.RunDue();
+    }
+    const auto last = runner.Jobs().LastRun(runner.Jobs().JobsOf("").front().jobId);
+    if (!last || last->status != "D")
+        state.SkipWithError("the report library did not produce the report");
+    state.SetItemsProcessed(runs);
+    state.counters["jobs_per_second"]
+        = benchmark::Counter(static_cast<double>(runs), benchmark::Counter::kIsRate);
+    unsetenv("ZRV_DEMO_DB");
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_QueuedJobsCompletedWithTheReportLibrary)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // 10,000 repeating jobs (a copy of one request each, every day at 08:30), taken up by the runner;
 // a tick at a time when none is due.

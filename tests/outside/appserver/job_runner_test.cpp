@@ -557,46 +557,6 @@ namespace {
 namespace zrv::test {
 namespace {
 
-    // The twenty conditions of the receipt and return report with nothing restricted, as the
-    // report window sends them.
-    Variant ReportConditions()
-    {
-        const std::string range(1, '\x04');
-        const std::string list(1, '\x05');
-        auto r = [&] {
-            return Variant::ArrayOf({ Variant(range), Variant::Wide(""), Variant::Wide("") });
-        };
-        auto l = [&] { return Variant::ArrayOf({ Variant(list) }); };
-        auto choice = [](int i, const char* t) {
-            return Variant::ArrayOf({ Variant(i), Variant::Wide(t) });
-        };
-        Variant c = Variant::Array(1, 20);
-        c[1] = r();
-        c[2] = choice(1, "分类方式一");
-        c[3] = l();
-        c[4] = r();
-        c[5] = choice(3, "全部");
-        c[6] = Variant::ArrayOf(
-            { Variant(range), Variant::Wide("20240101"), Variant::Wide("20241231") });
-        c[7] = Variant::Wide("");
-        c[8] = Variant("N");
-        c[9] = Variant("Y");
-        c[10] = Variant("N");
-        c[11] = Variant("N");
-        for (int i = 12; i <= 15; ++i)
-            c[i] = l();
-        c[16] = choice(3, "3.全部");
-        c[17]
-            = Variant::ArrayOf({ Variant::Wide("每页打印签核"), Variant(false), Variant::Wide("01"),
-                Variant::Wide("制表："), Variant::Wide("审核："), Variant::Wide("核准：") });
-        c[18] = Variant::ArrayOf({ Variant::Wide("每页打印页脚"), Variant(true),
-            Variant::Wide("01"), Variant::Wide("本报表仅供内部参考"), Variant::Wide("金额单位：元"),
-            Variant::Wide("") });
-        c[19] = choice(1, "公历 YYYYMMDD");
-        c[20] = Variant("20240630");
-        return c;
-    }
-
     // A queued job through the real server library on the demo database: the report is produced
     // and the run's history points at it.
     TEST(JobRunnerWithTheReportLibrary, AQueuedJobProducesTheReportAndRecordsIt)
