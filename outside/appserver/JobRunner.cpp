@@ -428,16 +428,23 @@ std::map<std::string, std::string> TJobRunner::OutputFiles(const std::string& jo
     std::map<std::string, std::string> files;
     if (options_.outputFolder.empty())
         return files;
+    namespace fs = std::filesystem;
+    auto note = [&](const fs::directory_entry& e) {
+        std::error_code ec;
+        if (!e.is_regular_file(ec) || e.path().filename().string().find(jobId) == std::string::npos)
+            return;
+        const auto written = e.last_write_time(ec).time_since_epoch().count();
+        files[e.path().string()] = std::to_string(written) + "/" + std::to_string(e.file_size(ec));
+    };
+    // The library keeps a job's files in a folder named after it; loose files of the job directly
+    // in the output folder count too. Other jobs' folders are never walked.
     std::error_code ec;
-    for (std::filesystem::recursive_directory_iterator it(options_.outputFolder, ec), end;
-         !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec)
-            || it->path().filename().string().find(jobId) == std::string::npos)
-            continue;
-        const auto written = it->last_write_time(ec).time_since_epoch().count();
-        files[it->path().string()]
-            = std::to_string(written) + "/" + std::to_string(it->file_size(ec));
-    }
+    for (fs::directory_iterator it(options_.outputFolder, ec), end; !ec && it != end;
+         it.increment(ec))
+        note(*it);
+    const fs::path own = fs::path(options_.outputFolder) / jobId;
+    for (fs::recursive_directory_iterator it(own, ec), end; !ec && it != end; it.increment(ec))
+        note(*it);
     return files;
 }
 

@@ -46,8 +46,9 @@ struct TJobRunnerOptions {
     std::string databasePath;
     // Folders searched for the server library, in order (the server profile's work folders).
     std::vector<std::string> libraryFolders;
-    // Where the server library leaves its output; a run's output is every file there whose name
-    // holds the job identifier and that the run wrote (new, or changed since the run began).
+    // Where the server library leaves its output (each job in a folder named after it); a run's
+    // output is every file of the job whose name holds the job identifier and that the run wrote
+    // (new, or changed since the run began).
     std::string outputFolder;
     std::string productId = "ZRV";
     std::string codePage = "936";
