@@ -6,11 +6,13 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 
 namespace zrv {
 
@@ -205,13 +207,26 @@ ReportStore::ReportStore(const std::string& path)
         throw StoreError("Cannot open the server database " + path + ": " + why);
     }
     sqlite3_busy_timeout(db_, 10000);
-    try {
-        Exec("PRAGMA journal_mode = WAL");
-        Exec(kSchema);
-    } catch (const StoreError& e) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw StoreError("Cannot prepare the server database " + path + ": " + e.what());
+    // Switching to the write-ahead log and creating the tables can meet another connection's
+    // lock without the busy handler being asked (SQLite does not wait where waiting could
+    // deadlock): try again for as long as the busy timeout would have waited.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        try {
+            Exec("PRAGMA journal_mode = WAL");
+            Exec(kSchema);
+            break;
+        } catch (const StoreError& e) {
+            const int code = sqlite3_errcode(db_) & 0xff;
+            if ((code == SQLITE_BUSY || code == SQLITE_LOCKED)
+                && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw StoreError("Cannot prepare the server database " + path + ": " + e.what());
+        }
     }
 }
 

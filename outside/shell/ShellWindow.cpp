@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -79,6 +80,10 @@ ShellWindow::ShellWindow(QWidget* parent)
     layout->addWidget(log_);
     setCentralWidget(central);
     resize(420, 460);
+    // The demo installation names the portal stand-in it started.
+    if (const char* portal = std::getenv("ZRV_PORTAL_ADDRESS"); portal && *portal)
+        statusBar()->addWidget(
+            new QLabel(QStringLiteral("门户服务: %1").arg(QString::fromUtf8(portal)), this));
 
     if (const char* run = std::getenv("ZRV_JOB_RUNNER"); !run || std::string(run) != "0") {
         try {

@@ -283,6 +283,29 @@ XmlDocument LoadXmlText(const std::string& text)
     return result;
 }
 
+XmlDocument LoadXmlByDeclaration(const std::string& text)
+{
+    XmlDocument result;
+    if (text.empty() || text.size() > static_cast<size_t>(INT_MAX))
+        return result;
+    const Prolog prolog = ExaminePrologue(text);
+    const char* encoding = "UTF-8";
+    if (prolog.hasEncoding)
+        encoding = LegacyEncodingFor(prolog.encoding);
+    // Without NOENT and DTDLOAD entity references stay references: nothing outside the text
+    // is read.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    QuietErrors quiet;
+    xmlDocPtr doc
+        = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, encoding, options);
+    if (!doc)
+        return result;
+    xmlFreeDoc(result.doc_);
+    result.doc_ = doc;
+    result.declaredEncoding_ = prolog.encoding;
+    return result;
+}
+
 std::string EnsureXmlHeader(const std::string& input)
 {
     Prolog p = ExaminePrologue(input);

@@ -48,6 +48,7 @@ public:
 
 private:
     friend XmlDocument LoadXmlText(const std::string& text);
+    friend XmlDocument LoadXmlByDeclaration(const std::string& text);
     xmlDocPtr doc_ = nullptr;
     std::string declaredEncoding_;
 };
@@ -56,6 +57,10 @@ private:
 XmlDocument NewXmlDocument();
 // A document loaded from a text. A text that does not parse gives an empty document, no error.
 XmlDocument LoadXmlText(const std::string& text);
+// A document loaded from a text that came from outside (a web service's reply), read in the
+// encoding its own declaration names ("GB2312" read as GBK), UTF-8 when it names none. No
+// document type is loaded and nothing is fetched from the network. Empty when it does not parse.
+XmlDocument LoadXmlByDeclaration(const std::string& text);
 // The text with the standard declaration and document type added where they are missing: a
 // text without declaration gets the declaration in front (and the document type when it has
 // none); a declaration without encoding gets encoding="GB2312" before its "?>", and the

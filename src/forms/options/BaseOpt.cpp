@@ -7,9 +7,13 @@
 #include "forms/base/SConnect.h"
 #include "forms/base/ServerCalls.h"
 #include "forms/options/JobSender.h"
+#include "forms/options/PortalUsers.h"
+#include "forms/options/RecipientXml.h"
 #include "forms/options/RequiredFieldMerge.h"
 #include "forms/options/ScheduleInputs.h"
 #include "forms/options/SchemeFieldList.h"
+#include "forms/options/ZrNotify.h"
+#include "forms/root/ZRDialogCF.h"
 #include "lib/DateTexts.h"
 #include "lib/LibRTTI.h"
 #include "lib/Schedules.h"
@@ -394,13 +398,29 @@ void TfrmBaseOpt::rdoExceptTimeClick(TObject*)
 
 void TfrmBaseOpt::chkNotifyClick(TObject*)
 {
-    if (btnNotify && chkNotify)
-        btnNotify->SetEnabled(chkNotify->Checked());
+    if (!btnNotify || !chkNotify)
+        return;
+    btnNotify->SetEnabled(chkNotify->Checked());
+    if (chkNotify->Checked() && recipientXml_.empty())
+        recipientXml_ = DefaultRecipients(UserID());
+}
+
+void TfrmBaseOpt::ReadPortalSettings()
+{
+    for (auto [sql, setting] : { std::pair { kPortalStartupSQL, &portalStartup_ },
+             std::pair { kPortalAddressSQL, &portalAddress_ } }) {
+        Variant parameters = Variant::ArrayOf({ Variant(sql), Variant("MA003") });
+        if (std::optional<std::string> value = CounterValue(CallCounter("SimpleSQL", parameters)))
+            *setting = *value;
+    }
 }
 
 void TfrmBaseOpt::btnNotifyClick(TObject*)
 {
-    // The recipient list is chosen in the notification dialog (it comes with the portal users).
+    RunGuarded(*this, [this] {
+        ReadPortalSettings();
+        recipientXml_ = EditRecipients(this, recipientXml_, portalStartup_, portalAddress_);
+    });
 }
 
 void TfrmBaseOpt::SetOKGlyph(TBitBtn* source)

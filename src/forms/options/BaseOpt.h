@@ -123,6 +123,8 @@ public:
     void SetRecipientXml(const std::string& xml) { recipientXml_ = xml; }
     const std::string& PortalStartup() const { return portalStartup_; }
     const std::string& PortalAddress() const { return portalAddress_; }
+    // Reads the portal settings of the installation through the counter object.
+    void ReadPortalSettings();
     bool SchedulePrepared() const { return schedulePrepared_; }
     bool RuleEditing() const { return ruleEditing_; }
     // One rule per entry of cbocondition, in the same order.

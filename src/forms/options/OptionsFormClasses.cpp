@@ -1,6 +1,8 @@
 #include "forms/options/OptionsFormClasses.h"
 
 #include "forms/options/BaseOpt.h"
+#include "forms/options/PortalUser.h"
+#include "forms/options/ZrNotify.h"
 
 namespace zrv {
 
@@ -8,6 +10,8 @@ void RegisterOptionsFormClasses()
 {
     static const bool done = [] {
         RegisterClass(TfrmBaseOpt::StaticClassInfo());
+        RegisterClass(TfrmNotify::StaticClassInfo());
+        RegisterClass(TfrmPortalUser::StaticClassInfo());
         return true;
     }();
     static_cast<void>(done);

@@ -3,6 +3,7 @@
 #include "controls/ControlClasses.h"
 #include "controls/SelectPnl.h"
 #include "controls/ZrcEdit.h"
+#include "forms/root/ZRDialogCF.h"
 #include "forms/root/ZRForm.h"
 
 namespace zrv {
@@ -11,6 +12,7 @@ void RegisterRootFormClasses()
 {
     static const bool done = [] {
         RegisterClass(TZRForm::StaticClassInfo());
+        RegisterClass(TfrmZRDialog::StaticClassInfo());
         TZRForm::RegisterBuiltInGlyphButtons(TSelectPanel::StaticClassInfo(), BuiltInGlyphButtons);
         TZRForm::RegisterBuiltInGlyphButtons(TZrBtnDBEdit::StaticClassInfo(), BuiltInGlyphButtons);
         return true;

@@ -19,6 +19,7 @@
 #include "platform/components/SpeedButton.h"
 #include "platform/components/SpinEdit.h"
 #include "platform/components/Splitter.h"
+#include "platform/components/StringGrid.h"
 #include "platform/components/ToolBar.h"
 #include "platform/components/TreeView.h"
 
@@ -53,6 +54,7 @@ void RegisterStandardClasses()
                  &TSplitter::StaticClassInfo(),
                  &TImageList::StaticClassInfo(),
                  &TSpinEdit::StaticClassInfo(),
+                 &TStringGrid::StaticClassInfo(),
              })
             RegisterClass(*info);
         RegisterFormDescriptionLoader(&LoadFormDescriptions);

@@ -118,17 +118,21 @@ TEST(AppServerSocket, ConcurrentClientsGetDistinctJobs)
             SocketConnection c;
             Configure(c, port);
             c.Open();
-            for (int i = 0; i < 15; ++i)
-                ids[k].push_back(c.AppServer()
+            for (int i = 0; i < 15; ++i) {
+                std::string id = c.AppServer()
                                      ->Call("Request", { RunRequest("U" + std::to_string(k), 5) })
-                                     .ToString());
+                                     .ToString();
+                if (id == "ERROR") // the reason, in place of the job id
+                    id += ": " + c.AppServer()->Get("ErrorDescript").ToString();
+                ids[k].push_back(id);
+            }
         });
     for (auto& t : clients)
         t.join();
     std::set<std::string> distinct;
     for (const auto& list : ids)
         for (const auto& id : list) {
-            EXPECT_NE(id, "ERROR");
+            EXPECT_NE(id.rfind("ERROR", 0), 0u) << id;
             distinct.insert(id);
         }
     EXPECT_EQ(distinct.size(), 60u);
