@@ -11,8 +11,8 @@
 // (RequiredFieldMerge) and the sending (JobSender).
 
 #include "forms/base/BaseGene.h"
-#include "lib/ScheduleRequest.h"
 #include "forms/options/ShiftRuleText.h"
+#include "lib/ScheduleRequest.h"
 
 #include <string>
 #include <vector>
