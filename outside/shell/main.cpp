@@ -4,9 +4,12 @@
 // --open opens the report window at once; --screenshot saves a picture of the report window
 // (after it has been shown) and implies --open; --quit-after ends the program after MS ms.
 // --run-mode and --set hand the opened window run parameters as the host does: the run mode
-// (1 or 2 confirm at once, 2 without informational boxes) and a control list of name=value pairs.
+// (1 or 2 confirm at once, 2 without informational boxes; 3 report design and 4 direct query,
+// after which the window closes) and a control list of name=value pairs. After a run of mode 3
+// or 4 the shell logs the report files the run produced and quits.
 // --jobs shows the user's report jobs (the shell runs the in-process server's jobs).
 
+#include "ReportOutputs.h"
 #include "RunParams.h"
 #include "ShellWindow.h"
 
@@ -19,6 +22,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 
 int main(int argc, char** argv)
@@ -70,7 +74,25 @@ int main(int argc, char** argv)
         std::vector<std::string> pairs;
         for (const QString& pair : parser.values(setOpt))
             pairs.push_back(pair.toStdString());
-        shell.ApplyParams(zrv::RunParamsFromArgs(parser.value(modeOpt).toInt(), pairs));
+        const int mode = parser.value(modeOpt).toInt();
+        const auto started = std::filesystem::file_time_type::clock::now();
+        shell.ApplyParams(zrv::RunParamsFromArgs(mode, pairs));
+        if (mode == 3 || mode == 4) {
+            // The window ran the report and closes itself: say where the report went.
+            const std::string root = zrv::ReportOutputRoot();
+            const auto outputs = zrv::ReportOutputsSince(root, started);
+            for (const std::string& file : outputs)
+                shell.Log(QStringLiteral("report output: %1").arg(QString::fromStdString(file)));
+            if (outputs.empty()) {
+                shell.Log(
+                    QStringLiteral("no report output under %1 (a run needs control values, --set; "
+                                   "otherwise the window said why)")
+                        .arg(QString::fromStdString(root)));
+                exitCode = 1;
+            }
+            if (!parser.isSet(shotOpt))
+                QTimer::singleShot(0, &shell, [&shell] { shell.close(); });
+        }
     }
     if (parser.isSet(shotOpt)) {
         const QString file = parser.value(shotOpt);

@@ -3,6 +3,7 @@
 #include "controls/ControlClasses.h"
 #include "forms/base/BaseFormClasses.h"
 #include "forms/options/OptionsFormClasses.h"
+#include "forms/report/BaseRpt.h"
 #include "forms/report/Kvsr58CF.h"
 #include "forms/root/RootFormClasses.h"
 #include "lang/LanguageClasses.h"
@@ -13,6 +14,7 @@ namespace zrv {
 void RegisterReportFormClasses()
 {
     static const bool done = [] {
+        RegisterClass(TfrmBaseRpt::StaticClassInfo());
         RegisterClass(TfrmKvsr58::StaticClassInfo());
         return true;
     }();

@@ -8,8 +8,8 @@
 #include "controls/BtChkBox.h"
 #include "controls/SelectPnl.h"
 #include "controls/ZrSpin.h"
+#include "forms/options/BaseOpt.h"
 #include "forms/options/JobSender.h"
-#include "forms/report/Kvsr58CF.h"
 #include "lib/DateTexts.h"
 #include "platform/CodePage.h"
 #include "platform/components/BitBtn.h"
@@ -31,16 +31,16 @@ inline void PrintTo(const Variant& v, std::ostream* os) { *os << v.Debug(); }
 
 namespace zrv::test {
 
-class TfrmKvsOptions : public TfrmKvsr58 {
+class TfrmKvsOptions : public TfrmBaseOpt {
 public:
     explicit TfrmKvsOptions(TComponent* owner)
-        : TfrmKvsr58(owner)
+        : TfrmBaseOpt(owner)
     {
     }
     static const TClassInfo& StaticClassInfo()
     {
         static const TClassInfo& info = TClassInfo::Define<TfrmKvsOptions>(
-            "TfrmKvsOptions", TfrmKvsr58::StaticClassInfo(), [](TClassBuilder<TfrmKvsOptions>& c) {
+            "TfrmKvsOptions", TfrmBaseOpt::StaticClassInfo(), [](TClassBuilder<TfrmKvsOptions>& c) {
                 c.Field("sp01", &TfrmKvsOptions::sp01);
                 c.Field("ed02", &TfrmKvsOptions::ed02);
                 c.Field("ed03", &TfrmKvsOptions::ed03);
@@ -56,14 +56,14 @@ public:
 
     void InitFormSettings() override
     {
-        TfrmKvsr58::InitFormSettings();
+        TfrmBaseOpt::InitFormSettings();
         SetConditionCount(3);
         if (!dateFieldsToAdd.empty())
             SetDateFields(dateFieldsToAdd);
     }
     Variant FillConditionLabels(Variant labels, int count) override
     {
-        labels = TfrmKvsr58::FillConditionLabels(std::move(labels), count);
+        labels = TfrmBaseOpt::FillConditionLabels(std::move(labels), count);
         labels[1] = Variant::ArrayOf({ Variant(sp01->Caption()), Variant("sp01") });
         labels[2] = Variant::ArrayOf({ Variant("单据日期"), Variant("ed02") });
         if (!leaveLabel3Null)
@@ -74,7 +74,7 @@ public:
     }
     Variant FillConditionValues(Variant values, int count) override
     {
-        values = TfrmKvsr58::FillConditionValues(std::move(values), count);
+        values = TfrmBaseOpt::FillConditionValues(std::move(values), count);
         if (values.IsEmpty())
             return values;
         values[1] = rangeAsText

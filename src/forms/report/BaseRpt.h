@@ -1,0 +1,126 @@
+#pragma once
+// TfrmBaseRpt: the report base form. On top of the options form (whose confirmation puts the
+// report into the server's job queue) it produces a report three more ways: at once through the
+// module's server library loaded into this process (direct query), registered with the server
+// and opened through the queue manager (report design), or registered and opened as a page of
+// the web report site in a browser (web report). It adds the report's output options, the
+// printed date format, the page footer and the sign-off lines with their four request entries.
+//
+// The work that needs no widgets lives in small units: finding, fetching and running the server
+// library (ServerLibraryRun) and the web report's address (WebReportAddress).
+
+#include "forms/options/BaseOpt.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zrv {
+
+class TBitCheckBox;
+class TButton;
+class TComboBox;
+class TDBLabel;
+class TEdit;
+class TF2Button;
+class TGroupBox;
+
+class TfrmBaseRpt : public TfrmBaseOpt {
+public:
+    explicit TfrmBaseRpt(TComponent* owner);
+    static const TClassInfo& StaticClassInfo();
+    const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
+
+    // ----- Components of the design -----
+    TDBLabel* lblDateType = nullptr;
+    TComboBox* cboDateType = nullptr;
+    TGroupBox* grpGenType = nullptr;
+    TBitCheckBox* chkView = nullptr;
+    TBitCheckBox* chkHTML = nullptr;
+    TBitCheckBox* chkDirectPrint = nullptr;
+    TGroupBox* grpNote = nullptr;
+    TDBLabel* lblNoteID = nullptr;
+    TEdit* edNoteID = nullptr;
+    TF2Button* btnNote = nullptr;
+    TDBLabel* lblNote1 = nullptr;
+    TDBLabel* lblNote2 = nullptr;
+    TDBLabel* lblNote3 = nullptr;
+    TEdit* edNote1 = nullptr;
+    TEdit* edNote2 = nullptr;
+    TEdit* edNote3 = nullptr;
+    TBitCheckBox* chkNoteEPPrint = nullptr;
+    TGroupBox* grpSignIn = nullptr;
+    TDBLabel* lblSignInID = nullptr;
+    TEdit* edSignInID = nullptr;
+    TF2Button* btnSignIn = nullptr;
+    TDBLabel* lblSignIn1 = nullptr;
+    TDBLabel* lblSignIn2 = nullptr;
+    TDBLabel* lblSignIn3 = nullptr;
+    TEdit* edSignIn1 = nullptr;
+    TEdit* edSignIn2 = nullptr;
+    TEdit* edSignIn3 = nullptr;
+    TBitCheckBox* chkSignInEPPrint = nullptr;
+    TButton* btnQuery = nullptr;
+    TButton* btnDesign = nullptr;
+    TButton* btnWebDesign = nullptr;
+
+    // ----- State -----
+    uint8_t OutputFlags() const { return outputFlags_; } // 1 view, 2 HTML, 4 direct print
+    const std::string& ExtName() const { return extName_; }
+    const std::string& EnteredID() const { return enteredID_; }
+    // The scheme fields of the footer and sign-off groups ("name.text;" / "name.checked;").
+    std::string NoteSchemeFields() const;
+
+    // ----- Virtual operations -----
+    void InitFormSettings() override;
+    bool OpenWithContext(const Variant& context) override;
+    void ArrangeControls() override;
+    Variant FillRequestHeader(Variant header, int count) override;
+    Variant FillConditionLabels(Variant labels, int count) override;
+    Variant FillConditionValues(Variant values, int count) override;
+    void F2Pressed(uint16_t key, TWinControl* control) override;
+    void RunByMode(int mode) override;
+    bool RunWithServerLibrary(const std::string& jobID, const std::string& module,
+        const std::string& jobKey, int count, const Variant& conditions,
+        const std::string& database, const std::string& kind, const std::string& user,
+        const std::string& company, const std::string& extName) override;
+
+    // ----- Published handlers -----
+    void FormCreate(TObject* sender) override;
+    void FormShow(TObject* sender) override;
+    void chkViewClick(TObject* sender);
+    void edNoteIDEnter(TObject* sender);
+    void edNoteIDExit(TObject* sender);
+    void edSignInIDExit(TObject* sender);
+    void btnQueryClick(TObject* sender);
+    void btnDesignClick(TObject* sender);
+    void btnWebDesignClick(TObject* sender);
+    void btnPeriodClick(TObject* sender);
+
+protected:
+    // Opens an address in a browser window; false when neither the browser object nor the
+    // desktop's default browser took it.
+    virtual bool OpenInBrowser(const std::string& address);
+
+private:
+    bool LoadReportDefaults();
+    void ApplyRunLimit();
+    void ApplyNoteLocks();
+    void FitSystemPage();
+    void NumberExit(TEdit* number, const char* kind, const char* missingText, TEdit* line1,
+        TEdit* line2, TEdit* line3);
+    // "Request1" with the built request: the job identifier, or "ERROR".
+    std::string RegisterJob();
+    // Registers the job and runs the server library for it; false (having said why) when the
+    // report was not produced. `job` receives the identifier.
+    bool ProduceRegistered(std::string& job);
+    void ShowFailedReason(const std::string& defaultText);
+    void NoteStatus(std::string& job);
+    std::string WebReportSite(bool& configured);
+
+    uint8_t outputFlags_ = 1;
+    std::string extName_;
+    std::string enteredID_;
+    bool checking_ = false; // an output box is being put back
+};
+
+} // namespace zrv
