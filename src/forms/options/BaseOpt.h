@@ -11,9 +11,9 @@
 // (RequiredFieldMerge) and the sending (JobSender).
 
 #include "forms/base/BaseGene.h"
-#include "forms/options/ScheduleRequest.h"
 #include "forms/options/ShiftRuleEditor.h"
 #include "forms/options/ShiftRuleText.h"
+#include "lib/ScheduleRequest.h"
 
 #include <string>
 #include <vector>
