@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace zrv::test {
 namespace {
 
@@ -49,7 +51,9 @@ namespace {
             static char* argv[] = { name, nullptr };
             if (!QCoreApplication::instance())
                 new QCoreApplication(argc, argv);
-            root_ = fs::path(::testing::TempDir()) / "zrv_run_installation";
+            // One per process: the cases may run side by side, each in a program of its own.
+            root_ = fs::path(::testing::TempDir())
+                / ("zrv_run_installation_" + std::to_string(::getpid()));
             fs::remove_all(root_);
             Write(root_ / "client/OrvaneC.ini", "[CodePage]\nUICodePage=936\nDBCodePage=936\n");
             Write(
