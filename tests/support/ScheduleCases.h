@@ -41,12 +41,25 @@ inline TCycleChoice Cycle(TCycleStyle style)
     return c;
 }
 
+inline TScheduleCase Make(const std::string& name, const TCycleChoice& cycle,
+    const TRangeChoice& range, int hour, int minute, const std::string& rule)
+{
+    TScheduleCase c;
+    c.name = name;
+    c.cycle = cycle;
+    c.range = range;
+    c.hour = hour;
+    c.minute = minute;
+    c.rule = rule;
+    return c;
+}
+
 inline std::vector<TScheduleCase> Cases()
 {
     std::vector<TScheduleCase> cases;
     {
-        TScheduleCase c { "every second Monday, five times", Cycle(TCycleStyle::Weeks),
-            { TCycleRange::Times, "20240507", "5", "" }, 8, 30, kRunWeek };
+        TScheduleCase c = Make("every second Monday, five times", Cycle(TCycleStyle::Weeks),
+            { TCycleRange::Times, "20240507", "5", "" }, 8, 30, kRunWeek);
         c.cycle.weeks = "2";
         c.cycle.weekday = 1;
         c.runs = { "2024-05-20 08:30:00", "2024-06-03 08:30:00", "2024-06-17 08:30:00",
@@ -57,8 +70,8 @@ inline std::vector<TScheduleCase> Cases()
         cases.push_back(c);
     }
     {
-        TScheduleCase c { "monthly on the 31st, no end", Cycle(TCycleStyle::MonthDay),
-            { TCycleRange::Endless, "20240507", "", "" }, 9, 0, kPreviousMonth };
+        TScheduleCase c = Make("monthly on the 31st, no end", Cycle(TCycleStyle::MonthDay),
+            { TCycleRange::Endless, "20240507", "", "" }, 9, 0, kPreviousMonth);
         c.cycle.dayOfMonth = "31";
         c.runs = { "2024-05-31 09:00:00", "2024-06-30 09:00:00", "2024-07-31 09:00:00",
             "2024-08-31 09:00:00", "2024-09-30 09:00:00", "2024-10-31 09:00:00",
@@ -70,9 +83,9 @@ inline std::vector<TScheduleCase> Cases()
         cases.push_back(c);
     }
     {
-        TScheduleCase c { "every third day until an end date that is a run day",
-            Cycle(TCycleStyle::Days), { TCycleRange::Until, "20240508", "", "20240520" }, 7, 0,
-            kRunWeek };
+        TScheduleCase c
+            = Make("every third day until an end date that is a run day", Cycle(TCycleStyle::Days),
+                { TCycleRange::Until, "20240508", "", "20240520" }, 7, 0, kRunWeek);
         c.cycle.days = "3";
         c.runs = { "2024-05-08 07:00:00", "2024-05-11 07:00:00", "2024-05-14 07:00:00",
             "2024-05-17 07:00:00", "2024-05-20 07:00:00" };
@@ -82,9 +95,9 @@ inline std::vector<TScheduleCase> Cases()
         cases.push_back(c);
     }
     {
-        TScheduleCase c { "the last Friday of every month, three times",
-            Cycle(TCycleStyle::MonthWeekday), { TCycleRange::Times, "20240507", "3", "" }, 18, 0,
-            kRunWeek };
+        TScheduleCase c
+            = Make("the last Friday of every month, three times", Cycle(TCycleStyle::MonthWeekday),
+                { TCycleRange::Times, "20240507", "3", "" }, 18, 0, kRunWeek);
         c.cycle.ordinal = 4;
         c.cycle.monthWeekday = 5;
         c.runs = { "2024-05-31 18:00:00", "2024-06-28 18:00:00", "2024-07-26 18:00:00" };
@@ -93,9 +106,8 @@ inline std::vector<TScheduleCase> Cases()
         cases.push_back(c);
     }
     {
-        TScheduleCase c { "every six hours from a later start date, four times",
-            Cycle(TCycleStyle::Hours), { TCycleRange::Times, "20240508", "4", "" }, 0, 0,
-            kRunWeek };
+        TScheduleCase c = Make("every six hours from a later start date, four times",
+            Cycle(TCycleStyle::Hours), { TCycleRange::Times, "20240508", "4", "" }, 0, 0, kRunWeek);
         c.cycle.hours = "6";
         c.runs = { "2024-05-08 00:00:00", "2024-05-08 06:00:00", "2024-05-08 12:00:00",
             "2024-05-08 18:00:00" };
