@@ -7,6 +7,9 @@ namespace zrv {
 namespace {
 
     const char* const kProvider = "pvdConSave";
+    // NCONDITION holds 20 bytes of GBK text.
+    constexpr size_t kNameBytes = 20;
+    bool NameTooLong(const std::string& name) { return ByteLength(name, 936) > kNameBytes; }
 
     Variant Wide(const std::string& text) { return Variant::Wide(text); }
 
@@ -279,6 +282,8 @@ Variant TdmReportCounter::InsertConTable(std::span<Variant> args)
     }
     if (Trim(t[0]).empty())
         return Wide("方案名不可空白!");
+    if (NameTooLong(t[0]))
+        return Wide("方案名长度不可大于20!");
     try {
         const SchemeRow row { t[0], t[1], UpperCase(t[3]), t[2], t[4], t[5] };
         if (!Store().SaveScheme(row, replace))
@@ -311,6 +316,8 @@ Variant TdmReportCounter::ChangeConName(std::span<Variant> args)
         return Wide("只能在同一用户和程序的方案之间更名");
     if (Trim(to[0]).empty())
         return Wide("方案名不可空白!");
+    if (NameTooLong(to[0]))
+        return Wide("方案名长度不可大于20!");
     try {
         switch (Store().RenameScheme(from[0], to[0], from[1], UpperCase(from[2]))) {
         case ReportStore::Rename::Done:

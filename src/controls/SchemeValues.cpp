@@ -153,7 +153,8 @@ namespace {
         return *shown;
     }
 
-    // Applies one line; false when the reading ends here without an error.
+    // Applies one line; false when the property is of a kind schemes do not hold (the entry is
+    // skipped).
     bool Restore(TComponent* c, const Entry& entry, const std::string& line, TSchemeValueHost& host)
     {
         host.BeforeRestoreValue(c, line);
@@ -189,7 +190,7 @@ namespace {
                 applied = prop.Writable() && prop.Set(object, DateFieldText(c, r, line, host));
                 break;
             default:
-                return false; // a kind of value schemes do not hold: stop here
+                return false; // a kind of value schemes do not hold: nothing to apply
             }
         }
         if (!applied)
@@ -231,8 +232,8 @@ bool ReadSchemeValueText(TComponent* form, std::string_view fieldList, std::stri
             TComponent* c = form->FindComponent(entry.component);
             if (!c)
                 continue;
-            if (!Restore(c, entry, line, host))
-                break;
+            // An entry of a kind schemes do not hold is skipped; the rest is still restored.
+            Restore(c, entry, line, host);
         }
     } catch (const std::exception& e) {
         if (error)

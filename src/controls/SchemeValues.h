@@ -5,7 +5,8 @@
 // registers a value property (ValueProperty.h) is kept through it: a selection panel's line is
 // its spSaveValue text whatever the entry names, a combo box without the named property stores
 // its item index. Values are written as numbers (integers, sets), value names (enumerations),
-// floating-point texts and texts; other kinds of property give an empty line and end reading.
+// floating-point texts and texts; other kinds of property give an empty line and are skipped on
+// reading.
 //
 // The form answers the questions only it can answer through a TSchemeValueHost: which controls
 // are date fields, what the date-rule step makes of their dates, the date edit mask and the

@@ -341,8 +341,8 @@ TEST(SchemeValueText, ReadsEachKindOfLine)
             true, [](SchemeForm& s) { EXPECT_EQ(s.ed07->Text(), "c"); } },
         { "fewer lines than entries", "ed07.text;cbo02.itemindex;", Lines({ "x" }), false,
             [](SchemeForm& s) { EXPECT_EQ(s.ed07->Text(), "x") << "what was applied stays"; } },
-        { "an object property ends the reading", "ed07.font;ed07.text;", Lines({ "x", "y" }), true,
-            [](SchemeForm& s) { EXPECT_EQ(s.ed07->Text(), ""); } },
+        { "an object property is skipped and the reading goes on", "ed07.font;ed07.text;",
+            Lines({ "x", "y" }), true, [](SchemeForm& s) { EXPECT_EQ(s.ed07->Text(), "y"); } },
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.why);

@@ -1,16 +1,19 @@
 #include "forms/base/BaseGene.h"
 
+#include "controls/GSpdBtn.h"
 #include "controls/SelectPnl.h"
 #include "forms/base/BaseGeneU.h"
 #include "forms/base/CallErrors.h"
 #include "forms/base/FieldChecks.h"
+#include "forms/base/HandlerGuard.h"
 #include "forms/base/HostCalls.h"
 #include "forms/base/LookupService.h"
 #include "forms/base/ObjBrkr.h"
 #include "forms/base/PageEndRule.h"
 #include "forms/base/RequestBuilder.h"
-#include "controls/GSpdBtn.h"
 #include "forms/base/SConnect.h"
+#include "forms/base/SchemeNames.h"
+#include "forms/base/SchemeRestorer.h"
 #include "lib/DateTexts.h"
 #include "lib/LibRTTI.h"
 #include "lib/StrFields.h"
@@ -18,6 +21,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/components/Application.h"
 #include "platform/components/Button.h"
+#include "platform/components/ClientDataSet.h"
 #include "platform/components/ComboBox.h"
 #include "platform/components/ImageList.h"
 #include "platform/components/Label.h"
@@ -27,6 +31,7 @@
 #include "platform/components/Menus.h"
 #include "platform/components/PageControl.h"
 #include "platform/components/Panel.h"
+#include "platform/components/Properties.h"
 #include "platform/components/SpeedButton.h"
 #include "platform/components/Splitter.h"
 #include "platform/components/ToolBar.h"
@@ -37,8 +42,12 @@
 
 #include <sys/stat.h>
 
+#include <QFontMetrics>
+#include <QTreeWidget>
+
 #include <algorithm>
 #include <ctime>
+#include <stdexcept>
 
 namespace zrv {
 
@@ -84,6 +93,7 @@ const TClassInfo& TfrmBaseGene::StaticClassInfo()
             c.Field("ImageList2", &TfrmBaseGene::ImageList2);
             c.Field("MainMidas", &TfrmBaseGene::MainMidas);
             c.Field("ObjBroker", &TfrmBaseGene::ObjBroker);
+            c.Field("ClientDataSet1", &TfrmBaseGene::ClientDataSet1);
             c.Event("OnDateFieldEnter", &TfrmBaseGene::OnDateFieldEnter);
             c.Event("OnDateFieldExit", &TfrmBaseGene::OnDateFieldExit);
             c.Event("OnRequiredExit", &TfrmBaseGene::OnRequiredExit);
@@ -98,6 +108,15 @@ const TClassInfo& TfrmBaseGene::StaticClassInfo()
             c.Handler("btnOkClick", &TfrmBaseGene::btnOkClick);
             c.Handler("btnCancelClick", &TfrmBaseGene::btnCancelClick);
             c.Handler("muOperationPopup", &TfrmBaseGene::muOperationPopup);
+            c.Handler("btnInsertClick", &TfrmBaseGene::btnInsertClick);
+            c.Handler("btnOpenClick", &TfrmBaseGene::btnOpenClick);
+            c.Handler("btnDeleteClick", &TfrmBaseGene::btnDeleteClick);
+            c.Handler("lstConditionEdited", &TfrmBaseGene::lstConditionEdited);
+            c.Handler("ToolButton1Click", &TfrmBaseGene::ToolButton1Click);
+            c.Handler("ViewIconExecute", &TfrmBaseGene::ViewIconExecute);
+            c.Handler("ViewSmallIconExecute", &TfrmBaseGene::ViewSmallIconExecute);
+            c.Handler("ViewListExecute", &TfrmBaseGene::ViewListExecute);
+            c.Handler("ViewReportExecute", &TfrmBaseGene::ViewReportExecute);
             c.Handler("DateFieldEnter", &TfrmBaseGene::DateFieldEnter);
             c.Handler("DateFieldExit", &TfrmBaseGene::DateFieldExit);
             c.Handler("RequiredExit", &TfrmBaseGene::RequiredExit);
@@ -227,8 +246,8 @@ void TfrmBaseGene::Notification(TComponent* component, TOperation operation)
 
 void TfrmBaseGene::PrepareDataSets()
 {
-    // Client data sets convert their texts for display; this window's design has none of its
-    // own (the scheme list is read by the scheme pane).
+    // The scheme list's data set: its rows are converted for display where they are read.
+    schemes_.SetDataSet(ClientDataSet1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -415,7 +434,7 @@ void TfrmBaseGene::FormShow(TObject* sender)
         FocusFirstControl();
     }
     ConvertTexts();
-    LoadSchemeList();
+    Guarded([this] { LoadSchemeList(); });
 }
 
 void TfrmBaseGene::FocusFirstControl()
@@ -1048,18 +1067,190 @@ bool TfrmBaseGene::SaveScheme(const std::string&, const std::string&, bool)
     return false;
 }
 
-bool TfrmBaseGene::RestoreScheme(const std::string&, const std::string&) { return false; }
+bool TfrmBaseGene::RestoreScheme(const std::string& fieldList, const std::string& valueText)
+{
+    TSchemeRestorer restorer(*this);
+    std::string error;
+    if (restorer.Restore(fieldList, valueText, &error))
+        return true;
+    RecordError(error);
+    return false;
+}
 
 bool TfrmBaseGene::LoadSchemeList()
 {
-    // The scheme pane fills its list once condition schemes are in place.
-    return false;
+    const Variant& server = AppServer();
+    if (!lstCondition || server.Type() != varDispatch || !server.ToDispatch())
+        return false;
+    schemes_.SetDataSet(ClientDataSet1);
+    // Two columns, each as wide as its header (and its longest entry, set after the load).
+    const QFontMetrics metrics(lstCondition->TreeWidget()->font());
+    const std::pair<const char*, const char*> headers[]
+        = { { "sProjectName", "方案名称" }, { "sCreateTime", "创建时间" } };
+    std::vector<int> headerWidths;
+    for (int i = 0; i < 2 && i < lstCondition->Columns()->Count(); ++i) {
+        TListColumn* column = lstCondition->Columns()->Items(i);
+        column->SetCaption(LookupText(kClass, headers[i].first, true, headers[i].second));
+        headerWidths.push_back(
+            metrics.horizontalAdvance(QString::fromStdString(column->Caption())) + 16);
+        column->SetWidth(headerWidths.back());
+    }
+    const TCursor cursor = Cursor();
+    const TViewStyle style = lstCondition->ViewStyle();
+    SetCursor(crHourGlass);
+    lstCondition->SetViewStyle(TViewStyle::vsList);
+    auto restore = [&] {
+        lstCondition->SetViewStyle(style);
+        SetCursor(cursor);
+    };
+    try {
+        lstCondition->Items()->Clear();
+        const std::vector<TSchemeListRow> rows = schemes_.Load(server);
+        lstCondition->Items()->BeginUpdate();
+        for (const TSchemeListRow& row : rows) {
+            TListItem* item = lstCondition->Items()->Add();
+            item->SetImageIndex(0);
+            item->SetCaption(row.name);
+            const double day = CompactToDate(row.createDate);
+            item->SubItems()->Add(day != 0 ? DateToOrderedStr(1, "/", day) : row.createDate);
+        }
+        lstCondition->Items()->EndUpdate();
+        // A name or date wider than its header is not cut off.
+        const QAbstractItemView* view = lstCondition->TreeWidget();
+        for (size_t i = 0; i < headerWidths.size(); ++i)
+            lstCondition->Columns()
+                ->Items(static_cast<int>(i))
+                ->SetWidth(std::max(headerWidths[i], view->sizeHintForColumn(static_cast<int>(i))));
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return true;
 }
 
 bool TfrmBaseGene::AfterSchemeRestored() { return true; }
 
 void TfrmBaseGene::BeforeRestoreValue(TComponent*, const std::string&) { }
 void TfrmBaseGene::AfterRestoreValue(TComponent*, const std::string&) { }
+
+// ---------------------------------------------------------------------------------------------
+// The scheme pane
+
+bool TfrmBaseGene::Guarded(const std::function<void()>& work)
+{
+    return GuardHandler(work,
+        [this](const std::string& text) { ShowDialogBox(text, TMsgDlgType::mtError, mbOKOnly); });
+}
+
+void TfrmBaseGene::btnInsertClick(TObject*) { }
+
+void TfrmBaseGene::btnOpenClick(TObject*)
+{
+    Guarded([this] { RestoreSelectedScheme(); });
+}
+
+void TfrmBaseGene::RestoreSelectedScheme()
+{
+    TListItem* item = lstCondition ? lstCondition->Selected() : nullptr;
+    TSchemeContent scheme;
+    if (!item || !schemes_.Find(item->Caption(), scheme))
+        return;
+    const TCursor cursor = Cursor();
+    SetCursor(crHourGlass);
+    const bool restored = RestoreScheme(scheme.fieldList, scheme.valueText);
+    SetCursor(cursor);
+    if (!restored)
+        ShowMessageCode("R;200235");
+    AfterSchemeRestored();
+}
+
+void TfrmBaseGene::btnDeleteClick(TObject*)
+{
+    Guarded([this] { DeleteSelectedScheme(); });
+}
+
+void TfrmBaseGene::DeleteSelectedScheme()
+{
+    TListItem* item = lstCondition ? lstCondition->Selected() : nullptr;
+    if (!item)
+        return;
+    const std::string name = item->Caption();
+    const std::string ask = LookupText(kClass, "sDeleteProj", true, "确实要删除此方案吗？");
+    if (ShowDialogBox(ask + name, TMsgDlgType::mtConfirmation, DlgButton(mbYes) | DlgButton(mbNo))
+        != mrYes)
+        return;
+    const std::string reply = schemes_.Delete(AppServer(), name);
+    if (!reply.empty())
+        throw std::runtime_error(reply);
+    LoadSchemeList();
+}
+
+void TfrmBaseGene::lstConditionEdited(TObject*, TListItem* item, std::string& text)
+{
+    // The text goes back to the old caption when the new one is refused.
+    const std::string old = item ? item->Caption() : std::string();
+    if (!item)
+        return;
+    if (!Guarded([&] { RenameScheme(item, text); }))
+        text = old;
+}
+
+void TfrmBaseGene::RenameScheme(TListItem* item, std::string& text)
+{
+    const std::string old = item->Caption();
+    std::vector<std::string> others;
+    for (int i = 0; i < lstCondition->Items()->Count(); ++i)
+        if (lstCondition->Items()->Item(i) != item)
+            others.push_back(lstCondition->Items()->Item(i)->Caption());
+    auto refuse = [&](const char* key, const char* fallback) {
+        ShowDialogBox(LookupText(kClass, key, true, fallback), TMsgDlgType::mtError, mbOKOnly);
+        text = old;
+    };
+    switch (CheckSchemeName(text, schemes_.ServerName(text), others)) {
+    case TSchemeNameFault::Blank:
+        return refuse("sProjNameEmpty", "方案名不可空白!");
+    case TSchemeNameFault::TooLong:
+        return refuse("sProjNameError", "方案名长度不可大于20!");
+    case TSchemeNameFault::Taken:
+        return refuse("sProjNameExist", "此方案名称已经存在！");
+    case TSchemeNameFault::None:
+        break;
+    }
+    if (text == old)
+        return;
+    const std::string reply = schemes_.Rename(AppServer(), old, text);
+    if (reply.empty())
+        return;
+    refuse("sFailedRename", "更改方案名失败!");
+    throw std::runtime_error(reply);
+}
+
+void TfrmBaseGene::ToolButton1Click(TObject*)
+{
+    static const char* const kViews[]
+        = { "ViewIconExecute", "ViewSmallIconExecute", "ViewListExecute", "ViewReportExecute" };
+    ToolButton1->SetTag((ToolButton1->Tag() + 1) % 4);
+    TNotifyEvent view;
+    if (view.Assign(FindHandlerMethod(this, kViews[ToolButton1->Tag()])))
+        view(ToolButton1);
+}
+
+void TfrmBaseGene::SetSchemeView(int view)
+{
+    static const TViewStyle kStyles[]
+        = { TViewStyle::vsIcon, TViewStyle::vsSmallIcon, TViewStyle::vsList, TViewStyle::vsReport };
+    if (lstCondition)
+        lstCondition->SetViewStyle(kStyles[view]);
+    TMenuItem* items = mnList ? mnList->Items() : nullptr;
+    if (items && view < items->Count())
+        items->Items(view)->SetChecked(true);
+}
+
+void TfrmBaseGene::ViewIconExecute(TObject*) { SetSchemeView(0); }
+void TfrmBaseGene::ViewSmallIconExecute(TObject*) { SetSchemeView(1); }
+void TfrmBaseGene::ViewListExecute(TObject*) { SetSchemeView(2); }
+void TfrmBaseGene::ViewReportExecute(TObject*) { SetSchemeView(3); }
 
 // ---------------------------------------------------------------------------------------------
 // Application server and host services

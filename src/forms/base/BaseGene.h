@@ -20,12 +20,14 @@
 #include "forms/base/HostServices.h"
 #include "forms/base/LookupService.h"
 #include "forms/base/MessageLog.h"
+#include "forms/base/SchemeStore.h"
 #include "forms/base/ServerLink.h"
 #include "forms/base/ValueChecks.h"
 #include "forms/root/ZRForm.h"
 #include "platform/Variant.h"
 #include "platform/WindowHandle.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,7 +35,9 @@
 namespace zrv {
 
 class TButton;
+class TClientDataSet;
 class TLabel;
+class TListItem;
 class TListView;
 class TMaskEdit;
 class TMenuItem;
@@ -84,6 +88,7 @@ public:
     TImageList* ImageList2 = nullptr;
     TSocketConnection* MainMidas = nullptr;
     TSimpleObjectBroker* ObjBroker = nullptr;
+    TClientDataSet* ClientDataSet1 = nullptr; // the loaded schemes, from "pvdConSave"
 
     // ----- Identity and state (read by descendants, the controller and the tests) -----
     const std::string& UserID() const { return session_.UserID; }
@@ -159,6 +164,7 @@ public:
     THostServices& HostServices() { return host_; }
     TMessageLog& MessageLog() { return log_; }
     TServerLink& ServerLink() { return link_; }
+    TSchemeStore& SchemeStore() { return schemes_; }
 
     // ----- Operations -----
     // Called by the controller right after creation. A file that is not a library makes the
@@ -223,6 +229,8 @@ public:
     TModalResult ShowTypedMessage(const std::string& type, const std::string& number,
         const std::vector<std::string>& arguments, TMsgDlgButtons buttons = 0);
     TModalResult ShowDialogBox(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
+    // Runs a handler's work; what it raises is shown as an error dialog. False when it raised.
+    bool Guarded(const std::function<void()>& work);
 
     // ----- Virtual operations -----
     virtual void ArrangeControls();
@@ -276,6 +284,16 @@ public:
     void btnCancelClick(TObject* sender);
     // The scheme list's pop-up menu offers opening and deleting only with a scheme chosen.
     void muOperationPopup(TObject* sender);
+    // The scheme pane: saving belongs to the options form.
+    virtual void btnInsertClick(TObject* sender);
+    void btnOpenClick(TObject* sender);
+    void btnDeleteClick(TObject* sender);
+    void lstConditionEdited(TObject* sender, TListItem* item, std::string& text);
+    void ToolButton1Click(TObject* sender);
+    void ViewIconExecute(TObject* sender);
+    void ViewSmallIconExecute(TObject* sender);
+    void ViewListExecute(TObject* sender);
+    void ViewReportExecute(TObject* sender);
     void LoadSchemeToolPictures();
     // The date-field and required-field hooks that take over fields' handlers.
     void DateFieldEnter(TObject* sender);
@@ -316,6 +334,10 @@ private:
     bool ControlListAccepted(const Variant& payload);
     bool IsPageEndControl(TWinControl* control) const;
     void RunDateHook(TObject* sender, bool entering);
+    void SetSchemeView(int view);
+    void RestoreSelectedScheme();
+    void DeleteSelectedScheme();
+    void RenameScheme(TListItem* item, std::string& text);
     std::vector<TMethod> OwnHooks() const;
     TLookupIdentity LookupIdentity() const;
 
@@ -323,6 +345,7 @@ private:
     THostServices host_ { session_ };
     TMessageLog log_ { session_, host_ };
     TServerLink link_ { session_, log_ };
+    TSchemeStore schemes_ { session_ };
 
     WindowHandle hostWindow_ = 0;
     std::string modulePath_;

@@ -7,7 +7,7 @@ namespace zrv {
 const TClassInfo& TSocketConnection::StaticClassInfo()
 {
     static const TClassInfo& info = TClassInfo::Define<TSocketConnection>("TSocketConnection",
-        TComponent::StaticClassInfo(), [](TClassBuilder<TSocketConnection>& c) {
+        TCustomRemoteServer::StaticClassInfo(), [](TClassBuilder<TSocketConnection>& c) {
             c.Text("Address", &TSocketConnection::Address, &TSocketConnection::SetAddress);
             c.Int("Port", &TSocketConnection::Port, &TSocketConnection::SetPort);
             c.Text("ServerName", &TSocketConnection::ServerName, &TSocketConnection::SetServerName);
@@ -20,7 +20,7 @@ const TClassInfo& TSocketConnection::StaticClassInfo()
 }
 
 TSocketConnection::TSocketConnection(TComponent* owner)
-    : TComponent(owner)
+    : TCustomRemoteServer(owner)
     , socket_(std::make_unique<SocketConnection>())
 {
 }

@@ -3,10 +3,11 @@
 // the address, port and server name, opens the TCP connection of the platform layer and yields
 // the server object (AppServer). When the server object was made on this computer instead, it is
 // handed to the connection, which then serves it as its application server without a socket.
+// Data sets name it as their RemoteServer to be filled from the server's providers.
 
 #include "platform/Automation.h"
 #include "platform/SocketConnection.h"
-#include "platform/components/Component.h"
+#include "platform/components/RemoteServer.h"
 
 #include <memory>
 #include <string>
@@ -15,7 +16,7 @@ namespace zrv {
 
 class TSimpleObjectBroker;
 
-class TSocketConnection : public TComponent {
+class TSocketConnection : public TCustomRemoteServer {
 public:
     explicit TSocketConnection(TComponent* owner);
     ~TSocketConnection() override;
@@ -41,7 +42,7 @@ public:
     // object that was handed over.
     void SetConnected(bool connected);
     // The server object: the one handed over, else the socket's; empty when not connected.
-    Variant AppServer() const;
+    Variant AppServer() const override;
     // Serves an object made on this computer as the application server.
     void SetLocalAppServer(const Variant& server);
 

@@ -6,12 +6,14 @@
 #include "forms/base/CallErrors.h"
 #include "forms/base/SConnect.h"
 #include "forms/base/ServerCalls.h"
+#include "forms/options/GeneConditionCF.h"
 #include "forms/options/JobSender.h"
 #include "forms/options/PortalUsers.h"
 #include "forms/options/RecipientXml.h"
 #include "forms/options/RequiredFieldMerge.h"
 #include "forms/options/ScheduleInputs.h"
 #include "forms/options/SchemeFieldList.h"
+#include "forms/options/SchemeSaver.h"
 #include "forms/options/ZrNotify.h"
 #include "forms/root/ZRDialogCF.h"
 #include "lib/DateTexts.h"
@@ -26,6 +28,7 @@
 #include "platform/components/Edit.h"
 #include "platform/components/GroupBox.h"
 #include "platform/components/Label.h"
+#include "platform/components/ListView.h"
 #include "platform/components/MaskEdit.h"
 #include "platform/components/Menus.h"
 #include "platform/components/PageControl.h"
@@ -252,7 +255,7 @@ void TfrmBaseOpt::FormShow(TObject* sender)
 void TfrmBaseOpt::FormDestroy(TObject* sender)
 {
     TfrmBaseGene::FormDestroy(sender);
-    shiftRules_.clear();
+    ruleEditor_.Rules().clear();
 }
 
 void TfrmBaseOpt::InitFormSettings()
@@ -303,9 +306,50 @@ void TfrmBaseOpt::AfterRightsApplied() { CollectSchemeFields(); }
 
 void TfrmBaseOpt::CollectSchemeFields()
 {
-    const std::string fields = CollectSchemeFieldList(pgOption, { tsOption2, tsPeriodOption });
-    if (Trim(fields).empty() && pnlCondition)
+    schemeFieldList_ = CollectSchemeFieldList(pgOption, { tsOption2, tsPeriodOption });
+    if (Trim(schemeFieldList_).empty() && pnlCondition)
         pnlCondition->SetVisible(false);
+}
+
+void TfrmBaseOpt::btnInsertClick(TObject*)
+{
+    Guarded([this] { SaveSchemeFromPane(); });
+}
+
+void TfrmBaseOpt::SaveSchemeFromPane()
+{
+    // Leaving the focused control runs its exit checks; a failed check stops the save.
+    if (lstCondition && lstCondition->CanFocus())
+        lstCondition->SetFocus();
+    if (CheckFailed())
+        return;
+    const Variant answer = ShowSchemeDialog();
+    const std::string name = answer.IsArray() ? answer[0].ToString() : std::string();
+    if (name.empty())
+        return;
+    const bool saved = SaveScheme(schemeFieldList_, name, answer[2].ToBool());
+    // The list is reloaded either way; a failed save says why first.
+    if (!saved)
+        ShowDialogBox(schemeSaveError_, TMsgDlgType::mtError, mbOKOnly);
+    LoadSchemeList();
+}
+
+Variant TfrmBaseOpt::ShowSchemeDialog()
+{
+    return zrv::ShowSchemeDialog(DateFields(), this, 4, schemeDateRules_);
+}
+
+bool TfrmBaseOpt::SaveScheme(const std::string& fieldList, const std::string& name, bool replace)
+{
+    schemeSaveError_.clear();
+    std::string reply;
+    const auto failure = TryCall([&] {
+        const std::string text = TSchemeSaver(*this, schemeDateRules_).ValueText(fieldList);
+        reply = SchemeStore().Save(
+            AppServer(), name, DateToCompact(std::floor(NowAsDate())), fieldList, text, replace);
+    });
+    schemeSaveError_ = failure ? failure->text : reply;
+    return schemeSaveError_.empty() && !failure;
 }
 
 void TfrmBaseOpt::ArrangeControls()
@@ -533,7 +577,7 @@ bool TfrmBaseOpt::ExtendForRepeat()
     const Variant settings = RepeatSettings(
         sePeriodHour->Value(), sePeriodMin->Value(), scheduleArray_, RangeChoice());
     std::vector<std::string> rules;
-    for (const TShiftRule& rule : shiftRules_)
+    for (const TShiftRule& rule : ruleEditor_.Rules())
         rules.push_back(ShiftRuleToText(rule));
     const Variant ruleList = ShiftRuleList(rules, request[1]);
     // An hourly job has no first run date: its first run is on the day of the confirmation.
@@ -692,7 +736,7 @@ void TfrmBaseOpt::InitSchedulePage()
 
 void TfrmBaseOpt::BuildConditionList()
 {
-    shiftRules_.clear();
+    ruleEditor_.Rules().clear();
     cbocondition->Items()->Clear();
     Variant labels;
     const int n = ConditionCount();
@@ -716,15 +760,15 @@ void TfrmBaseOpt::BuildConditionList()
         std::string caption;
         if (auto* panel = dynamic_cast<TSelectPanel*>(c)) {
             caption = panel->Caption();
-            shiftRules_.push_back(NewShiftRule(c->Name(), true));
+            ruleEditor_.Rules().push_back(NewShiftRule(c->Name(), true));
         } else if (dynamic_cast<TCustomEdit*>(c) && labelOf(c->Name(), caption)) {
-            shiftRules_.push_back(NewShiftRule(c->Name(), false));
+            ruleEditor_.Rules().push_back(NewShiftRule(c->Name(), false));
         } else {
             continue;
         }
         cbocondition->Items()->Add(caption);
     }
-    if (shiftRules_.empty()) {
+    if (ruleEditor_.Rules().empty()) {
         gbDynamicFields->SetEnabled(false);
         return;
     }
@@ -876,133 +920,39 @@ void TfrmBaseOpt::tsPeriodOptionShow(TObject*)
 // ---------------------------------------------------------------------------------------------
 // Moving-date rules
 
-TShiftPart TfrmBaseOpt::PartOf(
-    TCheckBox* box, TZrSpinEdit* count, TComboBox* unit, TComboBox* anchor, TZrSpinEdit* days) const
+TShiftRuleEditor& TfrmBaseOpt::RuleEditor()
 {
-    TShiftPart part;
-    part.move = box->Checked();
-    part.count = std::to_string(count->Value());
-    part.unit = IndexOf(unit);
-    part.anchor = IndexOf(anchor);
-    part.days = std::to_string(days->Value());
-    return part;
+    ruleEditor_.SetEditors(cbocondition, pnSp, pnEdit,
+        { edChangeDate, seDay1, cboDay1, cboDay2, seDay2 },
+        { spChangeDate_B, seDay_B1, cboDay_B1, cboDay_B2, seDay_B2 },
+        { spChangeDate_E, seDay_E1, cboDay_E1, cboDay_E2, seDay_E2 });
+    return ruleEditor_;
 }
 
-void TfrmBaseOpt::ShowPart(const TShiftPart& part, TCheckBox* box, TZrSpinEdit* count,
-    TComboBox* unit, TComboBox* anchor, TZrSpinEdit* days)
-{
-    box->SetChecked(part.move);
-    count->SetText(part.count);
-    unit->SetItemIndex(part.unit);
-    anchor->SetItemIndex(part.anchor);
-    days->SetText(part.days);
-    ApplyPartEnabling(box, count, unit, anchor, days);
-}
+void TfrmBaseOpt::LoadShiftRule(int index) { RuleEditor().Load(index); }
 
-void TfrmBaseOpt::ApplyPartEnabling(
-    TCheckBox* box, TZrSpinEdit* count, TComboBox* unit, TComboBox* anchor, TZrSpinEdit* days)
-{
-    const bool on = box->Checked();
-    for (TWinControl* editor : std::initializer_list<TWinControl*> { count, unit, anchor, days })
-        editor->SetEnabled(on);
-    if (on)
-        ApplyAnchorRule(anchor, days);
-}
-
-void TfrmBaseOpt::ApplyAnchorRule(TComboBox* anchor, TZrSpinEdit* days)
-{
-    days->SetEnabled(IndexOf(anchor) == 0 && anchor->Enabled());
-}
-
-void TfrmBaseOpt::LoadShiftRule(int index)
-{
-    if (index < 0 || index >= static_cast<int>(shiftRules_.size()))
-        return;
-    ruleEditing_ = false;
-    loadingRule_ = true;
-    const TShiftRule rule = shiftRules_[static_cast<size_t>(index)];
-    if (!rule.range) {
-        pnSp->SetVisible(false);
-        ShowPart(rule.begin, edChangeDate, seDay1, cboDay1, cboDay2, seDay2);
-    } else {
-        pnSp->SetVisible(true);
-        ShowPart(rule.begin, spChangeDate_B, seDay_B1, cboDay_B1, cboDay_B2, seDay_B2);
-        ShowPart(rule.end, spChangeDate_E, seDay_E1, cboDay_E1, cboDay_E2, seDay_E2);
-    }
-    pnEdit->SetVisible(!pnSp->Visible());
-    loadingRule_ = false;
-    StoreShiftRule();
-}
-
-void TfrmBaseOpt::StoreShiftRule()
-{
-    const int index = cbocondition ? cbocondition->ItemIndex() : -1;
-    if (loadingRule_ || index < 0 || index >= static_cast<int>(shiftRules_.size()))
-        return;
-    TShiftRule& stored = shiftRules_[static_cast<size_t>(index)];
-    if (stored.range)
-        stored = EditedShiftRule(stored,
-            PartOf(spChangeDate_B, seDay_B1, cboDay_B1, cboDay_B2, seDay_B2),
-            PartOf(spChangeDate_E, seDay_E1, cboDay_E1, cboDay_E2, seDay_E2));
-    else
-        stored = EditedShiftRule(stored, PartOf(edChangeDate, seDay1, cboDay1, cboDay2, seDay2));
-}
+void TfrmBaseOpt::StoreShiftRule() { RuleEditor().Store(); }
 
 void TfrmBaseOpt::cboconditionChange(TObject*) { LoadShiftRule(cbocondition->ItemIndex()); }
 
-void TfrmBaseOpt::edChangeDateClick(TObject*)
-{
-    ApplyPartEnabling(edChangeDate, seDay1, cboDay1, cboDay2, seDay2);
-    StoreShiftRule();
-}
+void TfrmBaseOpt::edChangeDateClick(TObject*) { RuleEditor().PartSwitched(RuleEditor().Single()); }
 
-void TfrmBaseOpt::spChangeDate_BClick(TObject*)
-{
-    ApplyPartEnabling(spChangeDate_B, seDay_B1, cboDay_B1, cboDay_B2, seDay_B2);
-    StoreShiftRule();
-}
+void TfrmBaseOpt::spChangeDate_BClick(TObject*) { RuleEditor().PartSwitched(RuleEditor().Begin()); }
 
-void TfrmBaseOpt::spChangeDate_EClick(TObject*)
-{
-    ApplyPartEnabling(spChangeDate_E, seDay_E1, cboDay_E1, cboDay_E2, seDay_E2);
-    StoreShiftRule();
-}
+void TfrmBaseOpt::spChangeDate_EClick(TObject*) { RuleEditor().PartSwitched(RuleEditor().End()); }
 
-void TfrmBaseOpt::cboDay2Change(TObject*)
-{
-    ApplyAnchorRule(cboDay2, seDay2);
-    if (ruleEditing_)
-        StoreShiftRule();
-}
+void TfrmBaseOpt::cboDay2Change(TObject*) { RuleEditor().AnchorChanged(RuleEditor().Single()); }
 
-void TfrmBaseOpt::cboDay_B2Change(TObject*)
-{
-    ApplyAnchorRule(cboDay_B2, seDay_B2);
-    if (ruleEditing_)
-        StoreShiftRule();
-}
+void TfrmBaseOpt::cboDay_B2Change(TObject*) { RuleEditor().AnchorChanged(RuleEditor().Begin()); }
 
-void TfrmBaseOpt::cboDay_E2Change(TObject*)
-{
-    ApplyAnchorRule(cboDay_E2, seDay_E2);
-    if (ruleEditing_)
-        StoreShiftRule();
-}
+void TfrmBaseOpt::cboDay_E2Change(TObject*) { RuleEditor().AnchorChanged(RuleEditor().End()); }
 
-void TfrmBaseOpt::seDay1Change(TObject*)
-{
-    if (ruleEditing_)
-        StoreShiftRule();
-}
+void TfrmBaseOpt::seDay1Change(TObject*) { RuleEditor().ValueChanged(); }
 
-void TfrmBaseOpt::seDay_B1Change(TObject*)
-{
-    if (ruleEditing_)
-        StoreShiftRule();
-}
+void TfrmBaseOpt::seDay_B1Change(TObject*) { RuleEditor().ValueChanged(); }
 
-void TfrmBaseOpt::seDay1Enter(TObject*) { ruleEditing_ = true; }
+void TfrmBaseOpt::seDay1Enter(TObject*) { ruleEditor_.SetEditing(true); }
 
-void TfrmBaseOpt::seDay_B1Enter(TObject*) { ruleEditing_ = true; }
+void TfrmBaseOpt::seDay_B1Enter(TObject*) { ruleEditor_.SetEditing(true); }
 
 } // namespace zrv

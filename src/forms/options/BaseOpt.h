@@ -12,6 +12,7 @@
 
 #include "forms/base/BaseGene.h"
 #include "forms/options/ScheduleRequest.h"
+#include "forms/options/ShiftRuleEditor.h"
 #include "forms/options/ShiftRuleText.h"
 
 #include <string>
@@ -126,15 +127,21 @@ public:
     // Reads the portal settings of the installation through the counter object.
     void ReadPortalSettings();
     bool SchedulePrepared() const { return schedulePrepared_; }
-    bool RuleEditing() const { return ruleEditing_; }
+    bool RuleEditing() const { return ruleEditor_.Editing(); }
     // One rule per entry of cbocondition, in the same order.
-    const std::vector<TShiftRule>& ShiftRules() const { return shiftRules_; }
+    const std::vector<TShiftRule>& ShiftRules() const { return ruleEditor_.Rules(); }
     const Variant& ScheduleArray() const { return scheduleArray_; }
     const std::string& FirstRunDate() const { return firstRunDate_; }
     // The parts of the required-field list this window manages.
     const std::string& StyleFields() const { return styleFields_; }
     const std::string& RangeField() const { return rangeField_; }
     const std::string& TimeField() const { return timeField_; }
+    // Condition schemes: the entries a scheme keeps (report forms may add theirs), the date
+    // rules of the last save dialog, and why the last save failed (the server's text).
+    const std::string& SchemeFieldList() const { return schemeFieldList_; }
+    void SetSchemeFieldList(const std::string& list) { schemeFieldList_ = list; }
+    const std::vector<TShiftRule>& SchemeDateRules() const { return schemeDateRules_; }
+    const std::string& SchemeSaveError() const { return schemeSaveError_; }
     // The local computer name, or "Unknown".
     static std::string ComputerNameOrUnknown();
 
@@ -154,6 +161,9 @@ public:
     virtual void StoreShiftRule();
     // The scheme fields of the window (the scheme pane comes with condition schemes).
     virtual void CollectSchemeFields();
+    bool SaveScheme(const std::string& fieldList, const std::string& name, bool replace) override;
+    // The save dialog: [name, date-field list, replace flag], empty texts when cancelled.
+    virtual Variant ShowSchemeDialog();
     void F2Pressed(uint16_t key, TWinControl* control) override;
 
     // ----- Published handlers -----
@@ -163,6 +173,7 @@ public:
     void rdoQueueClick(TObject* sender);
     void rdoExceptTimeClick(TObject* sender);
     void btnOkClick(TObject* sender) override;
+    void btnInsertClick(TObject* sender) override;
     void btnCancelClick(TObject* sender);
     void btnSpdClick(TObject* sender);
     void miOKExitClick(TObject* sender);
@@ -215,18 +226,14 @@ private:
     std::string TodayText();
     void BuildConditionList();
     void LoadShiftRule(int index);
-    void ApplyPartEnabling(
-        TCheckBox* box, TZrSpinEdit* count, TComboBox* unit, TComboBox* anchor, TZrSpinEdit* days);
-    void ApplyAnchorRule(TComboBox* anchor, TZrSpinEdit* days);
-    TShiftPart PartOf(TCheckBox* box, TZrSpinEdit* count, TComboBox* unit, TComboBox* anchor,
-        TZrSpinEdit* days) const;
-    void ShowPart(const TShiftPart& part, TCheckBox* box, TZrSpinEdit* count, TComboBox* unit,
-        TComboBox* anchor, TZrSpinEdit* days);
+    // The rule editor bound to the schedule page's controls.
+    TShiftRuleEditor& RuleEditor();
     // Adds the repeat part to the request built by the base form; false (said why) on failure.
     bool ExtendForRepeat();
     bool FillGenerationTime(Variant& header);
     void SetOKGlyph(TBitBtn* source);
     bool PeriodDown() const;
+    void SaveSchemeFromPane();
 
     bool closeAfterConfirm_ = true;
     int32_t sqlType_ = 0;
@@ -235,9 +242,10 @@ private:
     std::string portalAddress_;
     bool schedulePrepared_ = false;
     bool schedulePageSetUp_ = false; // the combo boxes and counts were given their first values
-    bool ruleEditing_ = false;
-    bool loadingRule_ = false;
-    std::vector<TShiftRule> shiftRules_;
+    TShiftRuleEditor ruleEditor_;
+    std::string schemeFieldList_;
+    std::vector<TShiftRule> schemeDateRules_;
+    std::string schemeSaveError_;
     Variant scheduleArray_;
     std::string firstRunDate_;
     std::string styleFields_;

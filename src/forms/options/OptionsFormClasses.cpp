@@ -1,6 +1,7 @@
 #include "forms/options/OptionsFormClasses.h"
 
 #include "forms/options/BaseOpt.h"
+#include "forms/options/GeneConditionCF.h"
 #include "forms/options/PortalUser.h"
 #include "forms/options/ZrNotify.h"
 
@@ -10,6 +11,7 @@ void RegisterOptionsFormClasses()
 {
     static const bool done = [] {
         RegisterClass(TfrmBaseOpt::StaticClassInfo());
+        RegisterClass(TfrmGeneCondition::StaticClassInfo());
         RegisterClass(TfrmNotify::StaticClassInfo());
         RegisterClass(TfrmPortalUser::StaticClassInfo());
         return true;

@@ -10,6 +10,7 @@
 #include "platform/components/Edit.h"
 #include "platform/components/Memo.h"
 #include "platform/components/PageControl.h"
+#include "platform/components/SpinEdit.h"
 
 #include <algorithm>
 
@@ -21,7 +22,8 @@ namespace {
     {
         if (dynamic_cast<TMemo*>(c))
             return {};
-        if (dynamic_cast<TCustomEdit*>(c))
+        // A spin edit is an edit with arrows: its text is its value.
+        if (dynamic_cast<TCustomEdit*>(c) || dynamic_cast<TSpinEdit*>(c))
             return ".text";
         if (dynamic_cast<TComboBox*>(c))
             return ".itemindex";

@@ -11,7 +11,7 @@ namespace zrv {
 class TPageControl;
 class TTabSheet;
 
-// Entries "name.property;" for the pages of `pages` other than `skipped`: an edit ".text", a
+// Entries "name.property;" for the pages of `pages` other than `skipped`: an edit or spin edit ".text", a
 // combo box ".itemindex", a check box or radio button ".checked", a selection panel ".style",
 // a radio group ".itemindex"; memos and other controls give no entry. The parts of a selection
 // panel or radio group are no entries of their own.

@@ -3,6 +3,8 @@
 
 #include "platform/components/WinControl.h"
 
+class QPainter;
+
 namespace zrv {
 
 enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };

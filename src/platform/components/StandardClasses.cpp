@@ -2,6 +2,7 @@
 
 #include "platform/components/BitBtn.h"
 #include "platform/components/CheckBox.h"
+#include "platform/components/ClientDataSet.h"
 #include "platform/components/ComboBox.h"
 #include "platform/components/Dialogs.h"
 #include "platform/components/Edit.h"
@@ -54,6 +55,7 @@ void RegisterStandardClasses()
                  &TSplitter::StaticClassInfo(),
                  &TImageList::StaticClassInfo(),
                  &TSpinEdit::StaticClassInfo(),
+                 &TClientDataSet::StaticClassInfo(),
                  &TStringGrid::StaticClassInfo(),
              })
             RegisterClass(*info);

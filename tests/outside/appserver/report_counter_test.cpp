@@ -264,6 +264,12 @@ TEST_F(ReportCounter, SchemesAreSavedListedRenamedAndDeletedPerUserAndProgram)
     EXPECT_EQ(Rows(app)[1].second, "9\r\n");
     EXPECT_EQ(
         app->Call("InsertConTable", { Scheme("  ", "9", true) }).ToString(), "方案名不可空白!");
+    // Names are kept in 20 bytes of GBK: ten Chinese characters fit, eleven do not.
+    EXPECT_EQ(
+        app->Call("InsertConTable", { Scheme("一二三四五六七八九十一", "9", true) }).ToString(),
+        "方案名长度不可大于20!");
+    EXPECT_EQ(app->Call("ChangeConName", { Key("周报"), Key("一二三四五六七八九十一") }).ToString(),
+        "方案名长度不可大于20!");
 
     EXPECT_EQ(app->Call("ChangeConName", { Key("周报"), Key("月报") }).ToString(),
         "此方案名称已经存在！");

@@ -1,0 +1,175 @@
+// One condition scheme's round trip on the application server: the value text written from 20
+// condition controls (selection panels in range and list mode, edits, combo boxes, check boxes),
+// "InsertConTable", "LoadTable" with the provider's rows read into the client data set, and the
+// scheme found by key and read back into the controls. In-process (the object the window creates
+// for the address 127.0.0.1) and over a socket on loopback; each save replaces one row in SQLite.
+// Run with the default repetitions to get the median.
+#include "AppServerListener.h"
+#include "ReportCounterS.h"
+
+#include "controls/SchemeValues.h"
+#include "controls/SelectPnl.h"
+#include "forms/base/BaseSession.h"
+#include "forms/base/SchemeStore.h"
+#include "platform/SocketConnection.h"
+#include "platform/SystemInfo.h"
+#include "platform/components/CheckBox.h"
+#include "platform/components/ClientDataSet.h"
+#include "platform/components/ComboBox.h"
+#include "platform/components/Edit.h"
+#include "platform/components/Form.h"
+#include "platform/components/RemoteServer.h"
+#include "support/TestApplication.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace zrv;
+
+namespace {
+
+const char* const kProgId = "ReportCounterS.dmReportCounter";
+
+struct Scratch {
+    Scratch()
+        : folder(TempFolder() + "bench_schemes_" + std::to_string(::getpid()))
+    {
+        std::filesystem::create_directories(folder);
+    }
+    ~Scratch() { std::filesystem::remove_all(folder); }
+    std::string Database() const { return folder + "/appserver.db"; }
+    std::string folder;
+};
+
+Scratch& Files()
+{
+    static Scratch s;
+    return s;
+}
+
+class Server : public TCustomRemoteServer {
+public:
+    using TCustomRemoteServer::TCustomRemoteServer;
+    Variant AppServer() const override { return Variant(object); }
+    DispatchPtr object;
+};
+
+// Twenty conditions: eight panels (four ranges, four lists of five rows), six edits, three
+// combo boxes and three check boxes, and the field list a report window would collect.
+struct Conditions {
+    Conditions()
+    {
+        EnsureApplication();
+        form = CreateForm<TForm>();
+        auto place = [this](TWinControl* c, const std::string& name, int i) {
+            c->SetName(name);
+            c->SetParent(form);
+            c->SetBounds(8 + (i % 2) * 320, 8 + (i / 2) * 50, 300, 45);
+        };
+        int i = 0;
+        for (int p = 0; p < 8; ++p, ++i) {
+            auto* panel = new TSelectPanel(form);
+            place(panel, "sp" + std::to_string(i), i);
+            if (p < 4) {
+                panel->SetBeginText("V0001");
+                panel->SetFinalText("V0099");
+            } else {
+                panel->SetStyle(TSelectStyle::sp_Discrete);
+                for (int r = 0; r < 5; ++r)
+                    panel->AddListRow({ "V00" + std::to_string(r) });
+            }
+            fields += panel->Name() + ".style;";
+        }
+        for (int e = 0; e < 6; ++e, ++i) {
+            auto* edit = new TEdit(form);
+            place(edit, "ed" + std::to_string(i), i);
+            edit->SetText("供应商" + std::to_string(e));
+            fields += edit->Name() + ".text;";
+        }
+        for (int b = 0; b < 3; ++b, ++i) {
+            auto* box = new TComboBox(form);
+            place(box, "cbo" + std::to_string(i), i);
+            box->Items()->SetStrings({ "全部", "进货", "退货" });
+            box->SetItemIndex(b);
+            fields += box->Name() + ".itemindex;";
+        }
+        for (int k = 0; k < 3; ++k, ++i) {
+            auto* check = new TCheckBox(form);
+            place(check, "chk" + std::to_string(i), i);
+            check->SetChecked(k % 2 == 0);
+            fields += check->Name() + ".checked;";
+        }
+        session.UserID = "DS";
+        session.ModuleID = "KVSR58";
+        data = new TClientDataSet(form);
+        data->SetProviderName("pvdConSave");
+        data->IndexDefs()->Add("Index1", "NCONDITION;CREATOR;PROGRAMME");
+        data->SetIndexName("Index1");
+        remote = new Server(form);
+        data->SetRemoteServer(remote);
+        schemes.SetDataSet(data);
+    }
+    ~Conditions() { form->Free(); }
+
+    TForm* form = nullptr;
+    std::string fields;
+    TBaseSession session;
+    TSchemeStore schemes { session };
+    TClientDataSet* data = nullptr;
+    Server* remote = nullptr;
+};
+
+void Run(benchmark::State& state, const DispatchPtr& app)
+{
+    static Conditions c;
+    c.remote->object = app;
+    const Variant server(app);
+    TSchemeValueHost host;
+    for (auto _ : state) {
+        const std::string text = WriteSchemeValueText(c.form, c.fields, host);
+        if (!c.schemes.Save(server, "基准方案", "20240506", c.fields, text, true).empty())
+            state.SkipWithError("save failed");
+        const auto rows = c.schemes.Load(server);
+        TSchemeContent content;
+        if (rows.empty() || !c.schemes.Find("基准方案", content)
+            || !ReadSchemeValueText(c.form, content.fieldList, content.valueText, host))
+            state.SkipWithError("restore failed");
+    }
+}
+
+void BM_SchemeInProcess(benchmark::State& state)
+{
+    RegisterReportCounterS(Files().Database());
+    Run(state, CreateObject(kProgId));
+    UnregisterReportCounterS();
+}
+
+void BM_SchemeLoopback(benchmark::State& state)
+{
+    const std::string db = Files().Database();
+    AppServerListener server(
+        [db](const std::string& progId) { return CreateServedObject(progId, db); });
+    SocketConnection connection;
+    connection.SetAddress("127.0.0.1");
+    connection.SetPort(server.Start("127.0.0.1", 0));
+    connection.SetServerName(kProgId);
+    connection.Open();
+    Run(state, connection.AppServer());
+    connection.Close();
+    server.Stop();
+}
+
+} // namespace
+
+BENCHMARK(BM_SchemeInProcess)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SchemeLoopback)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,36 @@
+#include "forms/options/SchemeSaver.h"
+
+#include "controls/SelectPnl.h"
+#include "forms/base/BaseGene.h"
+#include "forms/options/SchemeDateStep.h"
+#include "platform/components/Edit.h"
+
+namespace zrv {
+
+TSchemeSaver::TSchemeSaver(TfrmBaseGene& form, const std::vector<TShiftRule>& rules)
+    : TSchemeRestorer(form)
+    , rules_(rules)
+{
+}
+
+std::string TSchemeSaver::DateFieldValue(TComponent* component)
+{
+    if (!component)
+        return {};
+    const TShiftRule* rule = RuleOf(rules_, component->Name());
+    if (auto* panel = dynamic_cast<TSelectPanel*>(component)) {
+        const std::string begin = form_.ToCompactDate(panel->BeginText());
+        const std::string end = form_.ToCompactDate(panel->FinalText());
+        return rule && rule->range ? SchemeRange(begin, end, *rule) : begin + "\003" + end;
+    }
+    auto* edit = dynamic_cast<TCustomEdit*>(component);
+    const std::string compact = edit ? form_.ToCompactDate(edit->Text()) : std::string();
+    return rule && !rule->range ? SchemeDate(compact, rule->begin) : compact;
+}
+
+std::string TSchemeSaver::ValueText(const std::string& fieldList)
+{
+    return WriteSchemeValueText(&form_, fieldList, *this);
+}
+
+} // namespace zrv
