@@ -5,6 +5,7 @@
 #include "platform/IniFile.h"
 #include "platform/MachineRegistry.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzfiles::Write("registry.ini", bytes);
     const IniFile expected = IniFile::FromBytes(bytes);
     for (const std::string& section : expected.ReadSections()) {
-        // An empty key path (lines before any section) names no key.
-        if (section.find_first_not_of("\\ \t") == std::string::npos)
+        // A section whose name is only blanks, control characters and backslashes names no key.
+        if (std::all_of(section.begin(), section.end(),
+                [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '\\'; }))
             continue;
         if (!MachineRegistry::KeyExists(section) || !MachineRegistry::KeyExists("\\" + section))
             std::abort();
