@@ -26,6 +26,7 @@
 #include "platform/components/GroupBox.h"
 #include "platform/components/MaskEdit.h"
 #include "platform/components/PageControl.h"
+#include "platform/components/Panel.h"
 #include "platform/components/SpeedButton.h"
 
 #include <cstdio>
@@ -312,6 +313,19 @@ void TfrmBaseRpt::ArrangeControls()
     for (TF2Button* b : { btnNote, btnSignIn })
         if (b && b->F2Control())
             b->AlignToControl();
+}
+
+// The footer and sign-off texts belong to a scheme as well: a user who keeps a report's
+// sign-off lines in a scheme gets them back with it.
+void TfrmBaseRpt::CollectSchemeFields()
+{
+    TfrmBaseOpt::CollectSchemeFields();
+    const std::string notes = NoteSchemeFields();
+    if (notes.empty())
+        return;
+    SetSchemeFieldList(SchemeFieldList() + notes);
+    if (pnlCondition)
+        pnlCondition->SetVisible(true);
 }
 
 std::string TfrmBaseRpt::NoteSchemeFields() const

@@ -72,6 +72,7 @@ public:
 
     // ----- Virtual operations -----
     void InitFormSettings() override;
+    void CollectSchemeFields() override;
     bool OpenWithContext(const Variant& context) override;
     void ArrangeControls() override;
     Variant FillRequestHeader(Variant header, int count) override;

@@ -13,7 +13,7 @@
 #include "controls/ZrSpin.h"
 #include "dmReportCounter.h"
 #include "forms/options/GeneConditionCF.h"
-#include "forms/report/Kvsr58CF.h"
+#include "forms/report/BaseRpt.h"
 #include "platform/CodePage.h"
 #include "platform/components/CheckBox.h"
 #include "platform/components/ClientDataSet.h"
@@ -30,16 +30,16 @@
 
 namespace zrv::test {
 
-class TfrmKvsSchemes : public TfrmKvsr58 {
+class TfrmKvsSchemes : public TfrmBaseRpt {
 public:
     explicit TfrmKvsSchemes(TComponent* owner)
-        : TfrmKvsr58(owner)
+        : TfrmBaseRpt(owner)
     {
     }
     static const TClassInfo& StaticClassInfo()
     {
         static const TClassInfo& info = TClassInfo::Define<TfrmKvsSchemes>(
-            "TfrmKvsSchemes", TfrmKvsr58::StaticClassInfo(), [](TClassBuilder<TfrmKvsSchemes>& c) {
+            "TfrmKvsSchemes", TfrmBaseRpt::StaticClassInfo(), [](TClassBuilder<TfrmKvsSchemes>& c) {
                 c.Field("sp01", &TfrmKvsSchemes::sp01);
                 c.Field("ed02", &TfrmKvsSchemes::ed02);
                 c.Field("ed03", &TfrmKvsSchemes::ed03);
@@ -59,13 +59,13 @@ public:
 
     void InitFormSettings() override
     {
-        TfrmKvsr58::InitFormSettings();
+        TfrmBaseRpt::InitFormSettings();
         SetConditionCount(2);
         SetDateFields("sp01,ed02");
     }
     Variant FillConditionLabels(Variant labels, int count) override
     {
-        labels = TfrmKvsr58::FillConditionLabels(std::move(labels), count);
+        labels = TfrmBaseRpt::FillConditionLabels(std::move(labels), count);
         labels[1] = Variant::ArrayOf({ Variant(sp01->Caption()), Variant("sp01") });
         labels[2] = Variant::ArrayOf({ Variant("单据日期"), Variant("ed02") });
         return labels;

@@ -119,7 +119,10 @@ namespace {
         EXPECT_EQ(row->createDate, DateToCompact(std::floor(NowAsDate())));
         auto lines = Lines(*row);
         EXPECT_EQ(lines.count("mm12.text"), 0u) << "memos are not kept";
-        EXPECT_EQ(lines.size(), 11u);
+        // Eleven conditions, then the report form's footer and sign-off (five controls each).
+        EXPECT_EQ(lines.size(), 21u);
+        EXPECT_EQ(lines.count("edNote1.text"), 1u);
+        EXPECT_EQ(lines.count("chkSignInEPPrint.checked"), 1u);
         EXPECT_EQ(lines["sp01.style"],
             "sp_Range\003"
             "20240101\003"

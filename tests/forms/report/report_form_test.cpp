@@ -62,6 +62,49 @@ namespace {
         EXPECT_NE(std::find(ends.begin(), ends.end(), form->chk10), ends.end());
         EXPECT_NE(std::find(ends.begin(), ends.end(), form->cbo16), ends.end());
         EXPECT_NE(std::find(ends.begin(), ends.end(), form->sp13), ends.end());
+        // Schemes keep the conditions of the pages, then the footer and sign-off texts.
+        const std::string& fields = form->SchemeFieldList();
+        EXPECT_EQ(fields.rfind("sp01.style;", 0), 0u) << fields;
+        const size_t notes = fields.find("edNoteID.text;");
+        ASSERT_NE(notes, std::string::npos) << fields;
+        EXPECT_EQ(fields.substr(notes), form->NoteSchemeFields());
+        EXPECT_NE(fields.find("chkSignInEPPrint.checked;"), std::string::npos);
+        EXPECT_TRUE(form->pnlCondition->Visible());
+    }
+
+    // A scheme of the module's own window: its conditions and its footer come back as saved.
+    TEST_F(ReportForm, ASchemeKeepsTheConditionsAndTheFooter)
+    {
+        Open();
+        form->sp01->SetBeginText("V0001");
+        form->sp01->SetFinalText("V0003");
+        form->sp06->SetBeginText("2024/01/01");
+        form->sp06->SetFinalText("2024/03/31");
+        form->cbo05->SetItemIndex(1);
+        form->ed07->SetText("USD");
+        form->chk09->SetChecked(!form->chk09->Checked());
+        form->edNote3->SetText("仅供采购部");
+        const bool chk09 = form->chk09->Checked();
+        ASSERT_TRUE(form->SaveScheme(form->SchemeFieldList(), "一季度", false));
+        const auto row = store->Scheme("一季度", "DS", "KVSR58");
+        ASSERT_TRUE(row);
+
+        form->sp01->SetBeginText("");
+        form->sp01->SetFinalText("");
+        form->sp06->SetBeginText("");
+        form->cbo05->SetItemIndex(2);
+        form->ed07->SetText("");
+        form->chk09->SetChecked(!chk09);
+        form->edNote3->SetText("");
+        ASSERT_TRUE(form->RestoreScheme(row->fields, row->values));
+        EXPECT_EQ(form->sp01->BeginText(), "V0001");
+        EXPECT_EQ(form->sp01->FinalText(), "V0003");
+        EXPECT_EQ(form->sp06->BeginText(), "2024/01/01");
+        EXPECT_EQ(form->sp06->FinalText(), "2024/03/31");
+        EXPECT_EQ(form->cbo05->ItemIndex(), 1);
+        EXPECT_EQ(form->ed07->Text(), "USD");
+        EXPECT_EQ(form->chk09->Checked(), chk09);
+        EXPECT_EQ(form->edNote3->Text(), "仅供采购部");
     }
 
     TEST_F(ReportForm, UserWithoutPriceRightCannotPrintPrices)
