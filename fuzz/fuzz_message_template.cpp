@@ -1,9 +1,9 @@
 // Message codes come from the server and message templates from the host's message table: any
-// code gives one to ten parameters, and any template with any parameters gives a text to show,
-// never an empty one for a template that has something in it.
+// code gives one to ten parameters, and any template with any parameters gives a text to show.
 // Input: the message code, a line break, the template.
 #include "forms/base/BaseGeneU.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,8 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (m.params.empty() || m.params.size() > 10)
         std::abort();
     const std::string text = MessageTextFor(templ, m.params);
-    if (!templ.empty() && text.empty())
+    // Only a template of placeholders alone, filled with empty parameters, shows nothing.
+    const bool allEmpty = std::all_of(
+        m.params.begin(), m.params.end(), [](const std::string& p) { return p.empty(); });
+    if (!templ.empty() && text.empty() && !allEmpty)
         std::abort();
+    if (!FormatMessageTemplate(templ, m.params) && text.find('\r') == std::string::npos)
+        std::abort(); // a template that cannot be filled is shown with its parameters
     if (templ.find('%') == std::string::npos && text != templ)
         std::abort(); // a template without placeholders is shown as it stands
     DialogTypeForLetter(m.type);
