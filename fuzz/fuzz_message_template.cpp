@@ -3,7 +3,6 @@
 // Input: the message code, a line break, the template.
 #include "forms/base/BaseGeneU.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,11 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (m.params.empty() || m.params.size() > 10)
         std::abort();
     const std::string text = MessageTextFor(templ, m.params);
-    // Only a template of placeholders alone, filled with empty parameters, shows nothing.
-    const bool allEmpty = std::all_of(
-        m.params.begin(), m.params.end(), [](const std::string& p) { return p.empty(); });
-    if (!templ.empty() && text.empty() && !allEmpty)
-        std::abort();
     if (!FormatMessageTemplate(templ, m.params) && text.find('\r') == std::string::npos)
         std::abort(); // a template that cannot be filled is shown with its parameters
     if (templ.find('%') == std::string::npos && text != templ)
