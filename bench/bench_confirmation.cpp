@@ -7,7 +7,7 @@
 #include "ReportCounterS.h"
 
 #include "forms/options/JobSender.h"
-#include "forms/options/ScheduleRequest.h"
+#include "lib/ScheduleRequest.h"
 #include "platform/SocketConnection.h"
 #include "platform/SystemInfo.h"
 

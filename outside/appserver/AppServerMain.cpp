@@ -1,6 +1,7 @@
 // zrv-appserver: the application server program. Serves "ReportCounterS.dmReportCounter" to
 // socket connections until it receives SIGINT or SIGTERM, then closes every connection and exits.
 #include "AppServerListener.h"
+#include "JobServices.h"
 #include "ReportCounterS.h"
 #include "ReportStore.h"
 
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -38,6 +40,15 @@ const char* const kUsage = R"(Usage: zrv-appserver [options]
                     serve at most N clients at once (default 256); more wait their turn
   --configure       store --set and --rights and exit without serving
   --quiet           do not log connections
+  --library-folder DIR
+                    look for the server libraries (<module>S.so) in DIR first (repeatable);
+                    then the server profile's work folders and this program's folder
+  --no-jobs         accept jobs without running them
+Jobs: outputs are the server library's, in the report folder ($ZRV_REPORT_DIR, else Report/ under
+the registry's ServerPath or ClientPath, else ~/.local/share/zrv/reports); notifications to
+the demo database ($ZRV_DEMO_DB, else "demo.db" beside the database), the Maildir $ZRV_MAILDIR
+(else "Maildir" beside the database), and over SMTP when $ZRV_SMTP_URL or the setting SmtpUrl
+names a server.
 )";
 
 std::vector<std::string> Split(const std::string& text, char sep)
@@ -93,6 +104,8 @@ int main(int argc, char** argv)
     std::vector<std::vector<std::string>> rights;
     bool configureOnly = false;
     bool quiet = false;
+    bool runJobs = true;
+    std::vector<std::string> libraryFolders;
     int maxConnections = 256;
 
     for (int i = 1; i < argc; ++i) {
@@ -145,6 +158,10 @@ int main(int argc, char** argv)
             configureOnly = true;
         } else if (arg == "--quiet") {
             quiet = true;
+        } else if (arg == "--library-folder") {
+            libraryFolders.push_back(value());
+        } else if (arg == "--no-jobs") {
+            runJobs = false;
         } else if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return 0;
@@ -192,9 +209,26 @@ int main(int argc, char** argv)
     }
     LogLine("database " + database);
 
+    std::unique_ptr<TJobRunner> runner;
+    if (runJobs) {
+        try {
+            TJobRunnerOptions options = DefaultJobRunnerOptions(database);
+            options.libraryFolders.insert(
+                options.libraryFolders.begin(), libraryFolders.begin(), libraryFolders.end());
+            options.log = LogLine;
+            runner = std::make_unique<TJobRunner>(std::move(options));
+            runner->Start();
+            LogLine("running jobs; outputs in " + ReportOutputFolder());
+        } catch (const std::exception& e) {
+            LogLine(std::string("jobs are not run: ") + e.what());
+        }
+    }
+
     int signal = 0;
     sigwait(&stopSignals, &signal);
     LogLine(std::string("stopping on signal ") + strsignal(signal));
     listener.Stop();
+    if (runner)
+        runner->Stop();
     return 0;
 }

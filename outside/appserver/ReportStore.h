@@ -52,7 +52,8 @@ struct JobRecord {
     std::string runAt; // 11, "yyyy-mm-dd hh:mm:ss"
     std::string computer; // the client computer, when the request named it
     std::string status; // "Q" queued, "R" running at once, "S" scheduled, "P" repeating,
-                        // "D" done, "E" ended with an error
+                        // "D" done, "E" ended with an error, "H" paused by the job runner
+                        // after failed runs (JobStore keeps the runs)
     std::string errorText;
     std::string created;
     std::string updated;

@@ -1,5 +1,8 @@
 #include "ShellWindow.h"
 
+#include "JobServices.h"
+#include "JobsWindow.h"
+
 #include "platform/Automation.h"
 #include "platform/Clock.h"
 #include "platform/Library.h"
@@ -67,6 +70,9 @@ ShellWindow::ShellWindow(QWidget* parent)
     layout->addWidget(open);
     connect(open, &QPushButton::clicked, this, [this] { OpenModule(); });
     connect(modules_, &QListWidget::itemActivated, this, [this] { OpenModule(); });
+    auto* jobs = new QPushButton(QStringLiteral("我的工作(&J)"), central);
+    layout->addWidget(jobs);
+    connect(jobs, &QPushButton::clicked, this, [this] { ShowJobs(); });
 
     log_ = new QPlainTextEdit(central);
     log_->setReadOnly(true);
@@ -78,6 +84,18 @@ ShellWindow::ShellWindow(QWidget* parent)
     if (const char* portal = std::getenv("ZRV_PORTAL_ADDRESS"); portal && *portal)
         statusBar()->addWidget(
             new QLabel(QStringLiteral("门户服务: %1").arg(QString::fromUtf8(portal)), this));
+
+    if (const char* run = std::getenv("ZRV_JOB_RUNNER"); !run || std::string(run) != "0") {
+        try {
+            TJobRunnerOptions options = DefaultJobRunnerOptions(ReportStore::DefaultPath());
+            options.log = [](const std::string&) {};
+            runner_ = std::make_unique<TJobRunner>(std::move(options));
+            runner_->Start();
+            Log(QStringLiteral("jobs of the in-process server run here"));
+        } catch (const std::exception& e) {
+            Log(QStringLiteral("jobs are not run: %1").arg(e.what()));
+        }
+    }
 
     try {
         host_ = Variant(CreateObject("HalvorWorkCenter.Manager"));
@@ -110,6 +128,18 @@ void ShellWindow::ReleaseModule()
     getController_ = nullptr;
     library_.reset();
     Log(QStringLiteral("unloaded %1").arg(modulePath_.c_str()));
+}
+
+JobsWindow* ShellWindow::ShowJobs()
+{
+    if (!jobs_) {
+        const std::string database = ReportStore::DefaultPath();
+        jobs_ = new JobsWindow(database, DefaultNotifierOptions(database).demoDatabasePath, this);
+    }
+    jobs_->SetUser(user_->text().toStdString());
+    jobs_->show();
+    jobs_->raise();
+    return jobs_;
 }
 
 void ShellWindow::Log(const QString& line)

@@ -1,7 +1,9 @@
 #pragma once
 // The demo client shell: a small main window that lists the report module, opens it with a
 // context through its controller, and logs every event the controller raises. The module is
-// loaded when a window of it is opened and unloaded when that window is gone.
+// loaded when a window of it is opened and unloaded when that window is gone. The shell's process
+// also hosts the in-process application server, so it runs the server's jobs (unless
+// ZRV_JOB_RUNNER is "0") and shows the user's jobs.
 
 #include "module/DLLBaseCtrller.h"
 
@@ -15,6 +17,8 @@ class QPlainTextEdit;
 namespace zrv {
 
 class Library;
+class JobsWindow;
+class TJobRunner;
 
 class ShellWindow : public QMainWindow {
 public:
@@ -32,6 +36,8 @@ public:
     // The module's window, once open (nullptr otherwise).
     QWidget* ModuleWindow() const;
     void Log(const QString& line);
+    // Shows the jobs of the user in the context fields.
+    JobsWindow* ShowJobs();
 
 protected:
     // The module's window goes with the shell's.
@@ -52,6 +58,8 @@ private:
     QLineEdit* database_ = nullptr;
     QListWidget* modules_ = nullptr;
     QPlainTextEdit* log_ = nullptr;
+    std::unique_ptr<TJobRunner> runner_;
+    JobsWindow* jobs_ = nullptr;
 };
 
 } // namespace zrv

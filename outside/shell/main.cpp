@@ -1,5 +1,5 @@
 // The demo client shell. Usage:
-//   zrv-shell [--module PATH] [--open] [--screenshot FILE] [--quit-after MS]
+//   zrv-shell [--module PATH] [--open] [--jobs] [--screenshot FILE] [--quit-after MS]
 //             [--run-mode N] [--set NAME=VALUE ...]
 // --open opens the report window at once; --screenshot saves a picture of the report window
 // (after it has been shown) and implies --open; --quit-after ends the program after MS ms.
@@ -7,6 +7,7 @@
 // (1 or 2 confirm at once, 2 without informational boxes; 3 report design and 4 direct query,
 // after which the window closes) and a control list of name=value pairs. After a run of mode 3
 // or 4 the shell logs the report files the run produced and quits.
+// --jobs shows the user's report jobs (the shell runs the in-process server's jobs).
 
 #include "ReportOutputs.h"
 #include "RunParams.h"
@@ -48,7 +49,8 @@ int main(int argc, char** argv)
     QCommandLineOption quitOpt("quit-after", "Quit after this many milliseconds.", "ms");
     QCommandLineOption modeOpt("run-mode", "Run parameters: the run mode.", "n");
     QCommandLineOption setOpt("set", "Run parameters: a control and its value.", "name=value");
-    parser.addOptions({ moduleOpt, openOpt, shotOpt, quitOpt, modeOpt, setOpt });
+    QCommandLineOption jobsOpt("jobs", "Show the user's report jobs at once.");
+    parser.addOptions({ moduleOpt, openOpt, shotOpt, quitOpt, modeOpt, setOpt, jobsOpt });
     parser.process(app);
 
     // The host object comes from the stand-in linked into this shell, unless the installation
@@ -58,6 +60,8 @@ int main(int argc, char** argv)
 
     zrv::ShellWindow shell;
     shell.show();
+    if (parser.isSet(jobsOpt))
+        shell.ShowJobs();
     if (!shell.LoadModule(parser.value(moduleOpt).toStdString()))
         return parser.isSet(shotOpt) ? 1 : app.exec();
 

@@ -48,8 +48,8 @@ namespace {
             setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
             setenv("ZRV_REGISTRY_FILE", registry.c_str(), 1);
             // Databases, seeds and library folders a developer's shell may point elsewhere.
-            for (const char* name :
-                { "ZRV_APPSERVER_DB", "ZRV_DEMO_DB", "ZRV_DEMO_SEED", "ZRV_LIBRARY_PATH" })
+            for (const char* name : { "ZRV_APPSERVER_DB", "ZRV_DEMO_DB", "ZRV_DEMO_SEED",
+                     "ZRV_LIBRARY_PATH", "ZRV_REPORT_DIR", "ZRV_MAILDIR", "ZRV_SMTP_URL" })
                 unsetenv(name);
             // Language files are looked up in the working folder: this one holds none.
             fs::current_path(working, ec);

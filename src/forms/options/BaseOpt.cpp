@@ -1,5 +1,7 @@
 #include "forms/options/BaseOpt.h"
 
+#include <algorithm>
+
 #include "controls/BtChkBox.h"
 #include "controls/SelectPnl.h"
 #include "controls/ZrSpin.h"
@@ -10,6 +12,9 @@
 #include "forms/options/JobSender.h"
 #include "forms/options/PortalUsers.h"
 #include "forms/options/RecipientXml.h"
+#include "forms/options/RequestInspector.h"
+#include "forms/options/RequestJson.h"
+#include "forms/options/RequestReadable.h"
 #include "forms/options/RequiredFieldMerge.h"
 #include "forms/options/ScheduleInputs.h"
 #include "forms/options/SchemeFieldList.h"
@@ -19,6 +24,7 @@
 #include "lib/DateTexts.h"
 #include "lib/LibRTTI.h"
 #include "lib/Schedules.h"
+#include "lib/StrFields.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/SystemInfo.h"
@@ -113,6 +119,7 @@ const TClassInfo& TfrmBaseOpt::StaticClassInfo()
             c.Field("miOKNoExit", &TfrmBaseOpt::miOKNoExit);
             c.Field("btnOK01", &TfrmBaseOpt::btnOK01);
             c.Field("btnOK02", &TfrmBaseOpt::btnOK02);
+            c.Field("btnInspect", &TfrmBaseOpt::btnInspect);
             c.Field("tsPeriodOption", &TfrmBaseOpt::tsPeriodOption);
             c.Field("lblPeriod1", &TfrmBaseOpt::lblPeriod1);
             c.Field("sePeriodHour", &TfrmBaseOpt::sePeriodHour);
@@ -168,6 +175,8 @@ const TClassInfo& TfrmBaseOpt::StaticClassInfo()
             c.Field("cboDay2", &TfrmBaseOpt::cboDay2);
             c.Field("seDay2", &TfrmBaseOpt::seDay2);
             c.Handler("FormDestroy", &TfrmBaseOpt::FormDestroy);
+            c.Handler("FormKeyDown", &TfrmBaseOpt::FormKeyDown);
+            c.Handler("btnInspectClick", &TfrmBaseOpt::btnInspectClick);
             c.Handler("rdoQueueClick", &TfrmBaseOpt::rdoQueueClick);
             c.Handler("rdoExceptTimeClick", &TfrmBaseOpt::rdoExceptTimeClick);
             c.Handler("btnOkClick", &TfrmBaseOpt::btnOkClick);
@@ -250,7 +259,34 @@ void TfrmBaseOpt::FormShow(TObject* sender)
     if (btnSpd && btnOk)
         btnSpd->SetBounds(
             btnOk->Left() + btnOk->Width(), btnOk->Top(), btnSpd->Width(), btnOk->Height());
+    PlaceInspectButton();
 }
+
+void TfrmBaseOpt::PlaceInspectButton()
+{
+    // Below whatever the form classes put on the system page, so that their layout stays as
+    // it is; the page is arranged by now.
+    if (!btnInspect || !tsOption2)
+        return;
+    int bottom = 0;
+    for (int i = 0; i < tsOption2->ControlCount(); ++i) {
+        TControl* c = tsOption2->Controls(i);
+        if (c != btnInspect && c->Visible())
+            bottom = std::max(bottom, c->Top() + c->Height());
+    }
+    btnInspect->SetBounds(8, bottom + 5, btnInspect->Width(), btnInspect->Height());
+}
+
+void TfrmBaseOpt::FormKeyDown(TObject* sender, uint16_t& key, TShiftState shift)
+{
+    TfrmBaseGene::FormKeyDown(sender, key, shift);
+    if (key == 'I' && (shift & ssModifiers) == (ssCtrl | ssShift)) {
+        key = 0;
+        InspectRequest();
+    }
+}
+
+void TfrmBaseOpt::btnInspectClick(TObject*) { InspectRequest(); }
 
 void TfrmBaseOpt::FormDestroy(TObject* sender)
 {
@@ -595,6 +631,40 @@ bool TfrmBaseOpt::ExtendForRepeat()
     request[3] = settings;
     request[4] = ruleList;
     SetRequestArray(request);
+    return true;
+}
+
+bool TfrmBaseOpt::InspectRequest()
+{
+    // The request the confirmation would send, texts converted as they go to the server; the
+    // window keeps the request it had, so that looking leaves nothing behind. The fields the
+    // confirmation requires are required here too.
+    if (CheckRequired(RequiredFields()))
+        return false;
+    const Variant previous = RequestArray();
+    const bool built = BuildRequest();
+    const Variant request = built ? RequestForServer(RequestArray()) : Variant();
+    SetRequestArray(previous);
+    if (!built)
+        return false;
+    TReadableOptions options;
+    options.dateOrder = DateFormatKind();
+    options.dateSeparator = DateSeparator();
+    for (int i = 1, n = CountFields(DateFields(), ","); i <= n; ++i)
+        options.dateFields.insert(Trim(GetField(DateFields(), ",", i)));
+    const Variant& labels = request[1];
+    for (int i = labels.LowBound(); i <= labels.HighBound(); ++i) {
+        if (!labels[i].IsArray() || labels[i].Count() < 2)
+            continue;
+        const std::string name = labels[i][labels[i].LowBound() + 1].ToString();
+        TComponent* c = FindComponent(name);
+        if (dynamic_cast<TCheckBox*>(c) || dynamic_cast<TBitCheckBox*>(c))
+            options.flagFields.insert(name);
+    }
+    options.text = [this](const std::string& key, const std::string& fallback) {
+        return LookupText("TfrmRequestInspector", key, true, fallback);
+    };
+    ShowRequestInspector(this, ReadableRequest(request, options), RequestToJson(request));
     return true;
 }
 

@@ -11,9 +11,9 @@
 // (RequiredFieldMerge) and the sending (JobSender).
 
 #include "forms/base/BaseGene.h"
-#include "forms/options/ScheduleRequest.h"
 #include "forms/options/ShiftRuleEditor.h"
 #include "forms/options/ShiftRuleText.h"
+#include "lib/ScheduleRequest.h"
 
 #include <string>
 #include <vector>
@@ -60,6 +60,7 @@ public:
     TMenuItem* miOKNoExit = nullptr;
     TBitBtn* btnOK01 = nullptr;
     TBitBtn* btnOK02 = nullptr;
+    TBitBtn* btnInspect = nullptr; // shows the request the confirmation would send
 
     // ----- The schedule page -----
     TTabSheet* tsPeriodOption = nullptr;
@@ -144,6 +145,9 @@ public:
     const std::string& SchemeSaveError() const { return schemeSaveError_; }
     // The local computer name, or "Unknown".
     static std::string ComputerNameOrUnknown();
+    // Builds the request as the confirmation does and shows it in the request inspector,
+    // sending nothing; false (the window has said why) when the request cannot be built.
+    bool InspectRequest();
 
     // ----- Virtual operations -----
     void ArrangeControls() override;
@@ -170,6 +174,8 @@ public:
     void FormCreate(TObject* sender) override;
     void FormShow(TObject* sender) override;
     void FormDestroy(TObject* sender);
+    void FormKeyDown(TObject* sender, uint16_t& key, TShiftState shift);
+    void btnInspectClick(TObject* sender);
     void rdoQueueClick(TObject* sender);
     void rdoExceptTimeClick(TObject* sender);
     void btnOkClick(TObject* sender) override;
@@ -232,6 +238,7 @@ private:
     bool ExtendForRepeat();
     bool FillGenerationTime(Variant& header);
     void SetOKGlyph(TBitBtn* source);
+    void PlaceInspectButton();
     bool PeriodDown() const;
     void SaveSchemeFromPane();
 

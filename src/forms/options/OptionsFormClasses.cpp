@@ -3,6 +3,7 @@
 #include "forms/options/BaseOpt.h"
 #include "forms/options/GeneConditionCF.h"
 #include "forms/options/PortalUser.h"
+#include "forms/options/RequestInspector.h"
 #include "forms/options/ZrNotify.h"
 
 namespace zrv {
@@ -14,6 +15,7 @@ void RegisterOptionsFormClasses()
         RegisterClass(TfrmGeneCondition::StaticClassInfo());
         RegisterClass(TfrmNotify::StaticClassInfo());
         RegisterClass(TfrmPortalUser::StaticClassInfo());
+        RegisterClass(TfrmRequestInspector::StaticClassInfo());
         return true;
     }();
     static_cast<void>(done);

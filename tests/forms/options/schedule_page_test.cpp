@@ -3,7 +3,7 @@
 
 #include "OptionsTestSupport.h"
 
-#include "forms/options/ScheduleRequest.h"
+#include "lib/ScheduleRequest.h"
 #include "platform/Clock.h"
 
 namespace zrv::test {

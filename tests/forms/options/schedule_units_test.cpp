@@ -6,8 +6,8 @@
 #include "forms/options/JobSender.h"
 #include "forms/options/RequiredFieldMerge.h"
 #include "forms/options/ScheduleInputs.h"
-#include "forms/options/ScheduleRequest.h"
 #include "forms/options/ShiftRuleText.h"
+#include "lib/ScheduleRequest.h"
 
 #include <gtest/gtest.h>
 

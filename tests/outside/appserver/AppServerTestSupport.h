@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace zrv::test {
 
@@ -18,12 +20,21 @@ public:
     TempDatabase()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // The process id keeps test programs that run at the same time on one machine (the same
+        // test in two build trees) out of each other's folders.
         folder_ = std::filesystem::path(::testing::TempDir())
-            / ("appserver_" + std::string(info->test_suite_name()) + "_" + info->name());
+            / ("appserver_" + std::string(info->test_suite_name()) + "_" + info->name() + "_"
+                + std::to_string(getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
-    ~TempDatabase() { std::filesystem::remove_all(folder_); }
+    // ZRV_KEEP_TEST_DATABASE keeps the folder, to look at what a test left (the demo shell's job
+    // list can be pointed at it).
+    ~TempDatabase()
+    {
+        if (!std::getenv("ZRV_KEEP_TEST_DATABASE"))
+            std::filesystem::remove_all(folder_);
+    }
     std::string Path() const { return (folder_ / "appserver.db").string(); }
     std::string Folder() const { return folder_.string(); }
 
@@ -70,6 +81,44 @@ inline Variant RunRequest(const std::string& user, int n = 20, int mode = 0, boo
                 "0\003sp06\003Y\0030\0030\0031\0030\003Y\0030\0030\0032\0030\003D\0036") }));
     }
     return Variant::ArrayOf(parts);
+}
+
+// The twenty conditions of the receipt and return report with nothing restricted, as the
+// report window sends them.
+inline Variant ReportConditions()
+{
+    const std::string range(1, '\x04');
+    const std::string list(1, '\x05');
+    auto r = [&] {
+        return Variant::ArrayOf({ Variant(range), Variant::Wide(""), Variant::Wide("") });
+    };
+    auto l = [&] { return Variant::ArrayOf({ Variant(list) }); };
+    auto choice = [](int i, const char* t) {
+        return Variant::ArrayOf({ Variant(i), Variant::Wide(t) });
+    };
+    Variant c = Variant::Array(1, 20);
+    c[1] = r();
+    c[2] = choice(1, "分类方式一");
+    c[3] = l();
+    c[4] = r();
+    c[5] = choice(3, "全部");
+    c[6] = Variant::ArrayOf(
+        { Variant(range), Variant::Wide("20240101"), Variant::Wide("20241231") });
+    c[7] = Variant::Wide("");
+    c[8] = Variant("N");
+    c[9] = Variant("Y");
+    c[10] = Variant("N");
+    c[11] = Variant("N");
+    for (int i = 12; i <= 15; ++i)
+        c[i] = l();
+    c[16] = choice(3, "3.全部");
+    c[17] = Variant::ArrayOf({ Variant::Wide("每页打印签核"), Variant(false), Variant::Wide("01"),
+        Variant::Wide("制表："), Variant::Wide("审核："), Variant::Wide("核准：") });
+    c[18] = Variant::ArrayOf({ Variant::Wide("每页打印页脚"), Variant(true), Variant::Wide("01"),
+        Variant::Wide("本报表仅供内部参考"), Variant::Wide("金额单位：元"), Variant::Wide("") });
+    c[19] = choice(1, "公历 YYYYMMDD");
+    c[20] = Variant("20240630");
+    return c;
 }
 
 } // namespace zrv::test

@@ -1,8 +1,9 @@
 #pragma once
 // The repeat part of a run request, built from plain values of the schedule page: the schedule
 // (ScheduleArray), the repeat settings, the list of moving-date rules with the positions of their
-// conditions, and the date conditions of the first run. Nothing here touches a control; the
-// options form reads its page into the structures below and hands them over.
+// conditions, and the date conditions of a run. Nothing here touches a control: the options form
+// reads its page into the structures below and hands them over, and the application server's job
+// runner moves the date conditions of every later run with the same routine.
 
 #include "platform/Variant.h"
 
@@ -55,9 +56,10 @@ Variant RepeatSettings(int hour, int minute, const Variant& schedule, const TRan
 // in the rule's second field. A rule whose condition is at no position gets no index.
 Variant ShiftRuleList(const std::vector<std::string>& rules, const Variant& labels);
 
-// The date conditions of the first run: `conditions` with every rule of `ruleList` applied for
-// `runDate` ("yyyymmdd"); a rule without an index (its condition is not in the request) moves
-// nothing. False, with `error` set, when a rule cannot be applied; `conditions` is then unchanged.
+// The date conditions of a run (the first run when the window sends the request): `conditions` with
+// every rule of `ruleList` applied for `runDate` ("yyyymmdd"); a rule without an index (its
+// condition is not in the request) moves nothing. False, with `error` set, when a rule cannot be
+// applied; `conditions` is then unchanged.
 bool FirstRunConditions(Variant& conditions, const Variant& settings, const Variant& ruleList,
     const std::string& runDate, std::string& error);
 

@@ -1,4 +1,4 @@
-#include "forms/options/ScheduleRequest.h"
+#include "lib/ScheduleRequest.h"
 
 #include "lib/Schedules.h"
 #include "lib/StrFields.h"

@@ -1,0 +1,166 @@
+// The job runner: how many queued jobs a second it completes through a server library, and what
+// one tick of the scheduler costs with 10,000 repeating jobs stored and none of them due.
+//
+// With the tests' fake server library (it answers at once and leaves a small output file) the
+// figure is the runner's own cost: taking each run in the store, loading the library, the run,
+// finding the output and recording the end. With the real KVSR58S on the demo database the
+// report's production (query, PDF and page) adds to each run.
+#include "AppServerTestSupport.h"
+#include "DemoDatabase.h"
+#include "JobRunner.h"
+#include "dmReportCounter.h"
+
+#include "platform/Clock.h"
+#include "platform/SystemInfo.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+using namespace zrv;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Folder(const std::string& name)
+{
+    const fs::path folder = fs::temp_directory_path() / (name + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "output");
+    return folder;
+}
+
+TJobRunnerOptions Options(const fs::path& folder)
+{
+    TJobRunnerOptions o;
+    o.databasePath = (folder / "appserver.db").string();
+    o.libraryFolders = { KV_FAKE_SVR_FOLDER };
+    o.outputFolder = (folder / "output").string();
+    return o;
+}
+
+void BM_QueuedJobsCompleted(benchmark::State& state)
+{
+    const fs::path folder = Folder("zrv_bench_queue");
+    setenv("ZRV_REPORT_DIR", (folder / "output").c_str(), 1);
+    unsetenv("ZRV_FAKE_SVR_LOG");
+    unsetenv("ZRV_FAKE_SVR_FAIL");
+    unsetenv("ZRV_FAKE_SVR_SLEEP_MS");
+    const auto options = Options(folder);
+    TdmReportCounter counter(options.databasePath);
+    TJobRunner runner(options);
+    const int batch = static_cast<int>(state.range(0));
+    int64_t runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < batch; ++i)
+            counter.Call("Request", { test::RunRequest("DS", 20, 0) });
+        state.ResumeTiming();
+        runs += runner.RunDue();
+    }
+    state.SetItemsProcessed(runs);
+    state.counters["jobs_per_second"]
+        = benchmark::Counter(static_cast<double>(runs), benchmark::Counter::kIsRate);
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_QueuedJobsCompleted)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with the report's own server library on the demo database, every job the whole
+// receipt and return report of 2024 with nothing else restricted.
+void BM_QueuedJobsCompletedWithTheReportLibrary(benchmark::State& state)
+{
+    const fs::path folder = Folder("zrv_bench_queue_report");
+    setenv("ZRV_REPORT_DIR", (folder / "output").c_str(), 1);
+    const std::string demo = (folder / "demo.db").string();
+    {
+        DemoDatabase build(demo);
+    }
+    setenv("ZRV_DEMO_DB", demo.c_str(), 1);
+    auto options = Options(folder);
+    options.libraryFolders = { ExecutableFolder() };
+    TdmReportCounter counter(options.databasePath);
+    TJobRunner runner(options);
+    Variant request = test::RunRequest("DS", 20, 0);
+    request[2] = test::ReportConditions();
+    const int batch = static_cast<int>(state.range(0));
+    int64_t runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < batch; ++i)
+            counter.Call("Request", { request });
+        state.ResumeTiming();
+        runs += runner.RunDue();
+    }
+    const auto last = runner.Jobs().LastRun(runner.Jobs().JobsOf("").front().jobId);
+    if (!last || last->status != "D")
+        state.SkipWithError("the report library did not produce the report");
+    state.SetItemsProcessed(runs);
+    state.counters["jobs_per_second"]
+        = benchmark::Counter(static_cast<double>(runs), benchmark::Counter::kIsRate);
+    unsetenv("ZRV_DEMO_DB");
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_QueuedJobsCompletedWithTheReportLibrary)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// 10,000 repeating jobs (a copy of one request each, every day at 08:30), taken up by the runner;
+// a tick at a time when none is due.
+void BM_SchedulerTickWith10000RepeatingJobs(benchmark::State& state)
+{
+    const fs::path folder = Folder("zrv_bench_tick");
+    const auto options = Options(folder);
+    TScopedClock clock(FixedClock(LocalClockTime(2024, 5, 7, 9, 0, 0)));
+    std::string templateId;
+    {
+        TdmReportCounter counter(options.databasePath);
+        Variant request = test::RunRequest("DS", 20, 2, true);
+        // Daily at 08:30 from 2024-05-08, no end.
+        request[3] = Variant::ArrayOf({ Variant::Wide("Y"), Variant::Wide("08:30"),
+            Variant::ArrayOf({ 0, Variant::Wide("1") }),
+            Variant::ArrayOf({ Variant::Wide("20240508"), 0 }) });
+        templateId = counter.Call("Request", { request }).ToString();
+    }
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(options.databasePath.c_str(), &db);
+        const std::string sql = "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N"
+                                " WHERE I < 9999) "
+                                "INSERT INTO JOBS SELECT printf('30000101%06d', I), PROGRAMME,"
+                                " COMPANY, CREATOR, DBNAME, KIND, MODE, RUNAT, COMPUTER, STATUS,"
+                                " ERRORTEXT, CREATED, UPDATED, REQUEST FROM JOBS, N WHERE JOBID = '"
+            + templateId
+            + "'; WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 9999) "
+              "INSERT INTO REPEATS SELECT printf('30000101%06d', I), FLAG, RUNTIME, SCHEDULEKIND,"
+              " EVERY, WEEKDAY, MONTHMODE, DAYOFMONTH, ORDINAL, RANGEKIND, STARTDATE, TIMES,"
+              " ENDDATE, SCHEDULE FROM REPEATS, N WHERE JOBID = '"
+            + templateId + "';";
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    TJobRunner runner(options);
+    runner.RunDue(); // takes up the 10,000 jobs; the first runs are due tomorrow
+    const auto waiting = runner.Jobs().EarliestWaiting();
+    if (!waiting || *waiting <= ClockStamp(ClockNow()))
+        state.SkipWithError("the jobs were not taken up as expected");
+    int64_t runs = 0;
+    for (auto _ : state)
+        runs += runner.RunDue();
+    if (runs != 0)
+        state.SkipWithError("a tick ran a job");
+    state.counters["jobs_stored"] = static_cast<double>(runner.Jobs().JobsOf("").size());
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_SchedulerTickWith10000RepeatingJobs)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

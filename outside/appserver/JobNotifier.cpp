@@ -1,0 +1,413 @@
+#include "JobNotifier.h"
+
+#include "platform/Clock.h"
+#include "platform/SystemInfo.h"
+
+#include <curl/curl.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+namespace zrv {
+
+namespace {
+
+    std::string Attribute(xmlNode* node, const char* name)
+    {
+        xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+        if (!value)
+            return {};
+        std::string text(reinterpret_cast<const char*>(value));
+        xmlFree(value);
+        return text;
+    }
+
+    bool IsRecipientName(const char* name)
+    {
+        if (name[0] != 'R' || !name[1])
+            return false;
+        for (const char* p = name + 1; *p; ++p)
+            if (*p < '0' || *p > '9')
+                return false;
+        return true;
+    }
+
+    // No line breaks or control characters in anything that goes into a header or an address.
+    bool SafeHeaderText(const std::string& text)
+    {
+        for (unsigned char c : text)
+            if (c < 0x20 || c == 0x7f)
+                return false;
+        return true;
+    }
+
+    bool SafeAddress(const std::string& address)
+    {
+        return SafeHeaderText(address) && address.find('@') != std::string::npos
+            && address.find_first_of(" <>,;\"") == std::string::npos;
+    }
+
+    std::string Base64(const std::string& bytes)
+    {
+        static const char* const table
+            = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::string out;
+        size_t i = 0;
+        for (; i + 2 < bytes.size(); i += 3) {
+            const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16)
+                | (static_cast<unsigned char>(bytes[i + 1]) << 8)
+                | static_cast<unsigned char>(bytes[i + 2]);
+            out += table[v >> 18];
+            out += table[(v >> 12) & 63];
+            out += table[(v >> 6) & 63];
+            out += table[v & 63];
+        }
+        if (i < bytes.size()) {
+            unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+            if (i + 1 < bytes.size())
+                v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+            out += table[v >> 18];
+            out += table[(v >> 12) & 63];
+            out += i + 1 < bytes.size() ? table[(v >> 6) & 63] : '=';
+            out += '=';
+        }
+        return out;
+    }
+
+    // An RFC 2047 encoded word for header text that is not plain ASCII.
+    std::string HeaderWord(const std::string& text)
+    {
+        bool ascii = true;
+        for (unsigned char c : text)
+            ascii = ascii && c >= 0x20 && c < 0x7f;
+        return ascii ? text : "=?UTF-8?B?" + Base64(text) + "?=";
+    }
+
+    std::string NowText()
+    {
+        const std::tm t = LocalNowTm();
+        char buf[32];
+        std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &t);
+        return buf;
+    }
+
+    std::string MailDate()
+    {
+        const std::tm t = LocalNowTm();
+        char buf[64];
+        std::strftime(buf, sizeof buf, "%a, %d %b %Y %H:%M:%S %z", &t);
+        return buf;
+    }
+
+    // Runs one statement with text parameters on the demo database, creating the notification
+    // tables first.
+    bool DemoInsert(const std::string& path, const char* sql,
+        const std::vector<std::string>& params, std::string& detail)
+    {
+        if (path.empty()) {
+            detail = "未设定演示数据库";
+            return false;
+        }
+        sqlite3* db = nullptr;
+        // The company's database must exist: an empty one made here would stand in for it.
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            detail = db ? sqlite3_errmsg(db) : "out of memory";
+            sqlite3_close(db);
+            return false;
+        }
+        sqlite3_busy_timeout(db, 10000);
+        const char* schema = "CREATE TABLE IF NOT EXISTS USERMSG (ID INTEGER PRIMARY KEY,"
+                             " RECEIVER TEXT NOT NULL, SENDER TEXT NOT NULL, SUBJECT TEXT NOT NULL,"
+                             " BODY TEXT NOT NULL, LINK TEXT NOT NULL, CREATED TEXT NOT NULL,"
+                             " READFLAG TEXT NOT NULL DEFAULT 'N');"
+                             "CREATE TABLE IF NOT EXISTS SMSOUTBOX (ID INTEGER PRIMARY KEY,"
+                             " MOBILE TEXT NOT NULL, RECEIVER TEXT NOT NULL, TEXT NOT NULL,"
+                             " CREATED TEXT NOT NULL, STATUS TEXT NOT NULL DEFAULT 'P');";
+        bool ok = sqlite3_exec(db, schema, nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_stmt* stmt = nullptr;
+        ok = ok && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK;
+        for (size_t i = 0; ok && i < params.size(); ++i)
+            sqlite3_bind_text(stmt, static_cast<int>(i + 1), params[i].data(),
+                static_cast<int>(params[i].size()), SQLITE_TRANSIENT);
+        ok = ok && sqlite3_step(stmt) == SQLITE_DONE;
+        if (!ok)
+            detail = sqlite3_errmsg(db);
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return ok;
+    }
+
+    std::string Links(const std::string& outputs)
+    {
+        std::string text;
+        size_t start = 0;
+        while (start < outputs.size()) {
+            size_t end = outputs.find(';', start);
+            if (end == std::string::npos)
+                end = outputs.size();
+            text += "file://" + outputs.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+        return text;
+    }
+
+    struct Upload {
+        const std::string* text;
+        size_t at = 0;
+    };
+
+    size_t ReadUpload(char* buffer, size_t size, size_t count, void* user)
+    {
+        auto* up = static_cast<Upload*>(user);
+        const size_t n = std::min(size * count, up->text->size() - up->at);
+        std::memcpy(buffer, up->text->data() + up->at, n);
+        up->at += n;
+        return n;
+    }
+
+} // namespace
+
+std::vector<TRecipient> ReadRecipientXml(const std::string& xml)
+{
+    std::vector<TRecipient> recipients;
+    if (xml.find('<') == std::string::npos)
+        return recipients;
+    // The prolog names GB2312, but the text arrives here already as UTF-8.
+    xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8",
+        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc)
+        return recipients;
+    if (xmlNode* root = xmlDocGetRootElement(doc)) {
+        for (xmlNode* n = root->children; n; n = n->next) {
+            if (n->type != XML_ELEMENT_NODE
+                || !IsRecipientName(reinterpret_cast<const char*>(n->name)))
+                continue;
+            TRecipient r;
+            r.id = Attribute(n, "ID");
+            r.name = Attribute(n, "Name");
+            r.mobile = Attribute(n, "Mob");
+            r.mail = Attribute(n, "Mail");
+            r.type = Attribute(n, "Type");
+            const std::string flags = Attribute(n, "Msg");
+            r.message = flags.size() > 0 && flags[0] == 'Y';
+            r.shortMessage = flags.size() > 1 && flags[1] == 'Y';
+            r.byMail = flags.size() > 2 && flags[2] == 'Y';
+            if (!r.id.empty())
+                recipients.push_back(std::move(r));
+        }
+    }
+    xmlFreeDoc(doc);
+    return recipients;
+}
+
+TJobNotifier::TJobNotifier(TNotifierOptions options)
+    : options_(std::move(options))
+{
+}
+
+std::string TJobNotifier::Subject(const TRunReport& report)
+{
+    const std::string what
+        = report.job.programme + " 工作 " + report.job.jobId + "（" + report.run.started + "）";
+    std::string subject = report.succeeded ? "报表已完成：" + what : "报表产生失败：" + what;
+    if (report.paused)
+        subject += "，工作已暂停";
+    return subject;
+}
+
+std::string TJobNotifier::Body(const TRunReport& report)
+{
+    std::string body;
+    body += "报表：" + report.job.programme + "\n";
+    body += "工作：" + report.job.jobId + "，第 " + std::to_string(report.run.runNo + 1)
+        + " 次运行\n";
+    body += "运行时间：" + report.run.started + " 至 " + report.run.ended + "\n";
+    if (!report.run.dueAt.empty())
+        body += "预定时间：" + report.run.dueAt + "\n";
+    body += "结果：" + std::string(report.succeeded ? "完成" : "失败") + "\n";
+    if (!report.succeeded)
+        body += "原因：" + report.run.errorText + "\n";
+    if (!report.run.note.empty())
+        body += "说明：" + report.run.note + "\n";
+    if (report.paused)
+        body += "此工作连续运行失败，已暂停，不再自动运行。\n";
+    else if (!report.nextRun.empty())
+        body += "下次运行：" + report.nextRun + "\n";
+    body += "条件：\n";
+    for (const auto& [label, value] : report.conditions)
+        body += "  " + label + "：" + value + "\n";
+    if (!report.run.output.empty())
+        body += "输出：\n" + Links(report.run.output);
+    return body;
+}
+
+std::string TJobNotifier::MailMessage(const TRunReport& report, const TRecipient& to,
+    const std::string& messageId, const std::string& date) const
+{
+    std::string m;
+    m += "Date: " + date + "\r\n";
+    m += "From: " + HeaderWord(options_.sender) + " <" + options_.mailFrom + ">\r\n";
+    m += "To: " + (to.name.empty() ? "" : HeaderWord(to.name) + " ") + "<" + to.mail + ">\r\n";
+    m += "Subject: " + HeaderWord(Subject(report)) + "\r\n";
+    m += "Message-ID: <" + messageId + ">\r\n";
+    m += "MIME-Version: 1.0\r\n";
+    m += "Content-Type: text/plain; charset=UTF-8\r\n";
+    m += "Content-Transfer-Encoding: base64\r\n";
+    m += "\r\n";
+    const std::string encoded = Base64(Body(report));
+    for (size_t i = 0; i < encoded.size(); i += 76)
+        m += encoded.substr(i, 76) + "\r\n";
+    return m;
+}
+
+bool TJobNotifier::WriteMessage(
+    const TRunReport& report, const TRecipient& to, std::string& detail) const
+{
+    return DemoInsert(options_.demoDatabasePath,
+        "INSERT INTO USERMSG (RECEIVER, SENDER, SUBJECT, BODY, LINK, CREATED) VALUES (?, ?, ?, ?, "
+        "?, ?)",
+        { to.id, options_.sender, Subject(report), Body(report), report.run.output, NowText() },
+        detail);
+}
+
+bool TJobNotifier::WriteShortMessage(
+    const TRunReport& report, const TRecipient& to, std::string& detail) const
+{
+    if (to.mobile.empty()) {
+        detail = "没有手机号码";
+        return false;
+    }
+    // A short message holds the subject and where the output is; the mail and the message carry
+    // the whole text.
+    std::string text = Subject(report);
+    if (!report.succeeded)
+        text += "：" + report.run.errorText;
+    if (!report.run.output.empty())
+        text += " " + report.run.output.substr(0, report.run.output.find(';'));
+    return DemoInsert(options_.demoDatabasePath,
+        "INSERT INTO SMSOUTBOX (MOBILE, RECEIVER, TEXT, CREATED) VALUES (?, ?, ?, ?)",
+        { to.mobile, to.id, text, NowText() }, detail);
+}
+
+bool TJobNotifier::DeliverMail(
+    const TRunReport& report, const TRecipient& to, std::string& detail) const
+{
+    if (to.mail.empty()) {
+        detail = "没有邮箱地址";
+        return false;
+    }
+    if (!SafeAddress(to.mail) || !SafeHeaderText(to.name)) {
+        detail = "邮箱地址或姓名含有不允许的字符";
+        return false;
+    }
+    static std::atomic<unsigned> sequence { 0 };
+    const auto stamp = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    char host[256] = "localhost";
+    gethostname(host, sizeof host - 1);
+    const std::string unique = std::to_string(stamp) + "." + std::to_string(getpid()) + "_"
+        + std::to_string(++sequence) + "." + host;
+    const std::string message = MailMessage(report, to, unique + "@zrv-appserver", MailDate());
+    bool ok = true;
+    if (!options_.maildir.empty()) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        for (const char* sub : { "tmp", "new", "cur" })
+            fs::create_directories(fs::path(options_.maildir) / sub, ec);
+        const fs::path tmp = fs::path(options_.maildir) / "tmp" / unique;
+        {
+            std::ofstream out(tmp, std::ios::binary);
+            out << message;
+            ok = static_cast<bool>(out);
+        }
+        if (ok)
+            fs::rename(tmp, fs::path(options_.maildir) / "new" / unique, ec);
+        if (!ok || ec) {
+            detail = "无法写入邮件目录 " + options_.maildir;
+            return false;
+        }
+        detail = (fs::path(options_.maildir) / "new" / unique).string();
+    }
+    if (!options_.smtpUrl.empty()) {
+        CURL* curl = curl_easy_init();
+        if (!curl) {
+            detail += "；无法发送邮件";
+            return false;
+        }
+        Upload up { &message };
+        curl_slist* rcpt = curl_slist_append(nullptr, ("<" + to.mail + ">").c_str());
+        const std::string from = "<" + options_.mailFrom + ">";
+        curl_easy_setopt(curl, CURLOPT_URL, options_.smtpUrl.c_str());
+        curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
+        curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadUpload);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &up);
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        const CURLcode rc = curl_easy_perform(curl);
+        curl_slist_free_all(rcpt);
+        curl_easy_cleanup(curl);
+        if (rc != CURLE_OK) {
+            detail += std::string(detail.empty() ? "" : "；") + "SMTP 发送失败："
+                + curl_easy_strerror(rc);
+            return false;
+        }
+        detail += std::string(detail.empty() ? "" : "；") + "已经由 SMTP 发出";
+    }
+    if (options_.maildir.empty() && options_.smtpUrl.empty()) {
+        detail = "未设定邮件目录或 SMTP 地址";
+        return false;
+    }
+    return ok;
+}
+
+std::vector<JobNoteRow> TJobNotifier::Notify(const TRunReport& report) const
+{
+    std::vector<JobNoteRow> notes;
+    std::string xml;
+    try {
+        const Variant& header = report.job.request[report.job.request.LowBound()];
+        if (header.IsArray() && header.HighBound() >= 12)
+            xml = header[12].ToString();
+    } catch (const VariantError&) {
+    }
+    for (const TRecipient& to : ReadRecipientXml(xml)) {
+        auto note = [&](const char* channel, const std::string& address, bool ok,
+                        const std::string& detail) {
+            notes.push_back(JobNoteRow { report.job.jobId, report.run.runNo, channel,
+                to.id + (to.name.empty() ? "" : " " + to.name), address, ok ? "Y" : "N", detail,
+                NowText() });
+        };
+        std::string detail;
+        if (to.message) {
+            detail.clear();
+            const bool ok = WriteMessage(report, to, detail);
+            note("MSG", to.id, ok, detail);
+        }
+        if (to.shortMessage) {
+            detail.clear();
+            const bool ok = WriteShortMessage(report, to, detail);
+            note("SMS", to.mobile, ok, detail);
+        }
+        if (to.byMail) {
+            detail.clear();
+            const bool ok = DeliverMail(report, to, detail);
+            note("MAIL", to.mail, ok, detail);
+        }
+    }
+    return notes;
+}
+
+} // namespace zrv

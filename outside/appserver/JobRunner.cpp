@@ -1,0 +1,661 @@
+#include "JobRunner.h"
+
+#include "lib/ScheduleRequest.h"
+#include "platform/CodePage.h"
+#include "platform/Library.h"
+#include "platform/SvrController.h"
+#include "platform/SystemInfo.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <unistd.h>
+
+namespace zrv {
+
+namespace {
+
+    // Runners alive in this process, by their token: a run owned by this process whose token is
+    // not here was left by a runner that is gone.
+    std::mutex liveLock;
+    std::set<std::string> liveTokens;
+
+    std::string HostName()
+    {
+        char name[256] = {};
+        if (gethostname(name, sizeof name - 1) != 0)
+            return "localhost";
+        return name;
+    }
+
+    // Whether the runner that wrote `owner` ("host:pid:token") can still be running.
+    bool OwnerAlive(const std::string& owner)
+    {
+        const size_t a = owner.find(':');
+        const size_t b = owner.find(':', a == std::string::npos ? a : a + 1);
+        if (a == std::string::npos || b == std::string::npos)
+            return false;
+        if (owner.substr(0, a) != HostName())
+            return true; // another machine's runner: not ours to judge
+        const long pid = std::strtol(owner.substr(a + 1, b - a - 1).c_str(), nullptr, 10);
+        if (pid == static_cast<long>(getpid())) {
+            std::lock_guard guard(liveLock);
+            return liveTokens.count(owner.substr(b + 1)) > 0;
+        }
+        return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+    }
+
+    const Variant& Part(const Variant& request, int offset)
+    {
+        return request[request.LowBound() + offset];
+    }
+
+    // A condition value as a person reads it: a range "from ~ to", a list joined by commas.
+    std::string ValueText(const Variant& v)
+    {
+        try {
+            if (!v.IsArray())
+                return v.ToString();
+            std::vector<std::string> parts;
+            for (const Variant& item : v.Items())
+                parts.push_back(item.IsArray() ? ValueText(item) : item.ToString());
+            if (!parts.empty() && (parts[0] == "\x04" || parts[0] == "\x05")) {
+                const bool range = parts[0] == "\x04";
+                parts.erase(parts.begin());
+                std::string text;
+                for (size_t i = 0; i < parts.size(); ++i)
+                    text += (i ? (range ? " ~ " : ", ") : "") + parts[i];
+                return text;
+            }
+            std::string text;
+            for (size_t i = 0; i < parts.size(); ++i)
+                text += (i ? " ~ " : "") + parts[i];
+            return text;
+        } catch (const VariantError&) {
+            return {};
+        }
+    }
+
+    std::string Now(TRunStamp now) { return StampText(now); }
+
+    // A stored job with its repeat part.
+    std::optional<JobRecord> LoadJob(const ReportStore& store, const std::string& jobId)
+    {
+        auto job = store.Job(jobId);
+        if (job)
+            job->repeat = store.Repeat(jobId);
+        return job;
+    }
+
+    // [label, value text] of every condition of a request, with the values a run used.
+    std::vector<std::pair<std::string, std::string>> ConditionPairs(
+        const Variant& request, const Variant& values)
+    {
+        std::vector<std::pair<std::string, std::string>> pairs;
+        try {
+            const Variant& labels = Part(request, 1);
+            if (!labels.IsArray() || !values.IsArray())
+                return pairs;
+            for (int i = labels.LowBound(); i <= labels.HighBound(); ++i) {
+                const Variant& pair = labels[i];
+                const std::string label
+                    = pair.IsArray() ? pair[pair.LowBound()].ToString() : pair.ToString();
+                const bool inside = i >= values.LowBound() && i <= values.HighBound();
+                pairs.emplace_back(label, inside ? ValueText(values[i]) : std::string());
+            }
+        } catch (const VariantError&) {
+        }
+        return pairs;
+    }
+
+} // namespace
+
+TJobRunner::TJobRunner(TJobRunnerOptions options)
+    : options_(std::move(options))
+    , reports_(options_.databasePath)
+    , jobs_(options_.databasePath)
+{
+    std::random_device device;
+    const std::string token = std::to_string(device()) + std::to_string(device());
+    owner_ = HostName() + ":" + std::to_string(getpid()) + ":" + token;
+    std::lock_guard guard(liveLock);
+    liveTokens.insert(token);
+}
+
+TJobRunner::~TJobRunner()
+{
+    Stop();
+    std::lock_guard guard(liveLock);
+    liveTokens.erase(owner_.substr(owner_.rfind(':') + 1));
+}
+
+void TJobRunner::Log(const std::string& line) const
+{
+    if (options_.log)
+        options_.log(line);
+}
+
+bool TJobRunner::ScheduleOf(const JobRecord& job, TJobSchedule& schedule, std::string& error) const
+{
+    TRunStamp at = 0;
+    if (!StampFromText(job.runAt, at))
+        at = 0;
+    if (!job.repeat) {
+        schedule = TJobSchedule::Once(job.mode == 2 ? at : 0);
+        return true;
+    }
+    TRepeatPlan plan;
+    if (!ReadRepeatPlan(Part(job.request, 3), plan, error))
+        return false;
+    return TJobSchedule::Repeating(plan, at, schedule, error);
+}
+
+void TJobRunner::Adopt(TRunStamp now)
+{
+    std::lock_guard guard(storeLock_);
+    for (const auto& fresh : jobs_.JobsWithoutState(lastAdopted_)) {
+        lastAdopted_ = fresh.jobId;
+        JobStateRow state;
+        state.jobId = fresh.jobId;
+        std::optional<JobRecord> job;
+        try {
+            job = LoadJob(reports_, fresh.jobId);
+        } catch (const StoreError& e) {
+            state.state = "F";
+            state.note = e.what();
+            jobs_.AddState(state);
+            continue;
+        }
+        if (!job)
+            continue;
+        // A job the window registered with its computer name is run by the window itself (report
+        // design, web report); one that has already ended needs nothing either.
+        if (!job->computer.empty() || job->status == "D" || job->status == "E") {
+            state.state = "F";
+            state.note = "由客户端直接运行";
+            jobs_.AddState(state);
+            continue;
+        }
+        state.lane = !job->repeat && job->mode == 0 ? "Q" : "T";
+        TJobSchedule schedule;
+        std::string error;
+        if (!ScheduleOf(*job, schedule, error) || !schedule.RunAt(0)) {
+            if (error.empty())
+                error = "周期范围内没有任何运行时间";
+            state.state = "F";
+            state.note = error;
+            jobs_.AddState(state);
+            reports_.UpdateJobStatus(job->jobId, "E", error, Now(now));
+            Log("job " + job->jobId + " cannot run: " + error);
+            if (options_.notify) {
+                TRunReport report;
+                report.job = *job;
+                report.run.jobId = job->jobId;
+                report.run.status = "E";
+                report.run.errorText = error;
+                report.run.started = report.run.ended = Now(now);
+                for (auto& note : options_.notify(report))
+                    jobs_.AddNote(note);
+            }
+            continue;
+        }
+        state.state = "W";
+        state.nextRun = *schedule.RunAt(0);
+        jobs_.AddState(state);
+    }
+}
+
+void TJobRunner::Recover(TRunStamp now)
+{
+    std::vector<JobStateRow> abandoned;
+    {
+        std::lock_guard guard(storeLock_);
+        for (const auto& s : jobs_.Running())
+            if (!OwnerAlive(s.owner))
+                abandoned.push_back(s);
+    }
+    for (const auto& s : abandoned) {
+        std::optional<JobRecord> job;
+        std::optional<JobRunRow> last;
+        {
+            std::lock_guard guard(storeLock_);
+            job = LoadJob(reports_, s.jobId);
+            last = jobs_.LastRun(s.jobId);
+        }
+        if (!job || !last)
+            continue;
+        JobRunRow run = *last;
+        run.status = "I";
+        run.ended = Now(now);
+        run.errorText = "服务器在运行中停止";
+        if (run.attempt < 2) {
+            // Once more, at once: the same run number with the next attempt.
+            run.note = (run.note.empty() ? "" : run.note + "；") + "运行中断，将重新运行一次";
+            JobStateRow after = s;
+            after.state = "W";
+            after.owner.clear();
+            after.note = "上次运行中断，重新运行";
+            std::lock_guard guard(storeLock_);
+            jobs_.MarkInterrupted(run, after, "");
+            Log("job " + s.jobId + " run " + std::to_string(run.runNo)
+                + " was interrupted; runs again");
+        } else {
+            run.note = (run.note.empty() ? "" : run.note + "；") + "再次中断，不再重新运行";
+            Finish(*job, run, s, false, now, true, Part(job->request, 2));
+        }
+    }
+}
+
+int TJobRunner::RunDue()
+{
+    const TRunStamp now = ClockStamp(ClockNow());
+    // Every pass: a runner on the same database may die while this one runs.
+    Recover(now);
+    Adopt(now);
+    int runs = DrainQueue();
+    std::vector<JobStateRow> due;
+    {
+        std::lock_guard guard(storeLock_);
+        due = jobs_.Due(now, "T", 100000);
+    }
+    for (const auto& s : due)
+        runs += RunOne(s, now) ? 1 : 0;
+    return runs;
+}
+
+int TJobRunner::DrainQueue()
+{
+    int runs = 0;
+    for (;;) {
+        if (stopping_)
+            return runs;
+        const TRunStamp now = ClockStamp(ClockNow());
+        std::vector<JobStateRow> next;
+        {
+            std::lock_guard guard(storeLock_);
+            next = jobs_.Due(now, "Q", 1);
+        }
+        if (next.empty())
+            return runs;
+        runs += RunOne(next[0], now) ? 1 : 0;
+    }
+}
+
+bool TJobRunner::RunOne(const JobStateRow& state, TRunStamp now)
+{
+    std::optional<JobRecord> job;
+    JobRunRow run;
+    run.jobId = state.jobId;
+    run.runNo = state.runIndex;
+    run.dueAt = state.nextRun > 0 ? Now(state.nextRun) : "";
+    run.started = Now(now);
+    Variant conditions;
+    TJobSchedule schedule;
+    std::string problem;
+    {
+        std::lock_guard guard(storeLock_);
+        try {
+            job = LoadJob(reports_, state.jobId);
+        } catch (const StoreError& e) {
+            problem = e.what();
+        }
+        if (const auto last = jobs_.LastRun(state.jobId);
+            last && last->runNo == state.runIndex && last->status == "I")
+            run.attempt = last->attempt + 1;
+        if (run.attempt > 1)
+            run.note = "中断后重新运行";
+        // Late by more than a minute: the runner was not there when the run came due.
+        if (state.nextRun > 0 && now - state.nextRun > 60)
+            run.note += std::string(run.note.empty() ? "" : "；") + "服务器停机期间到期（应于 "
+                + Now(state.nextRun) + " 运行），恢复后补运行一次";
+        if (!jobs_.TakeRun(state, owner_, run))
+            return false;
+    }
+    ++active_;
+    bool ok = false;
+    try {
+        if (job && problem.empty()) {
+            conditions = Part(job->request, 2);
+            if (job->repeat && !ScheduleOf(*job, schedule, problem)) {
+                run.errorText = problem;
+            } else if (job->repeat && job->request.Count() >= 5) {
+                // Each run's date conditions follow its own day, by the window's rules.
+                if (!FirstRunConditions(conditions, Part(job->request, 3), Part(job->request, 4),
+                        StampCompactDay(state.nextRun > 0 ? state.nextRun : now), problem))
+                    run.errorText = "无法计算本次运行的日期条件：" + problem;
+            }
+            if (run.errorText.empty())
+                ok = Execute(*job, run, conditions);
+        } else {
+            run.errorText = problem.empty() ? "工作已不存在" : problem;
+        }
+    } catch (const std::exception& e) {
+        ok = false;
+        run.errorText = std::string("运行出错：") + e.what();
+    }
+    // A run that was taken is always ended, even for a job whose record has gone.
+    JobRecord ended;
+    ended.jobId = state.jobId;
+    try {
+        Finish(job ? *job : ended, run, state, ok, ClockStamp(ClockNow()), false, conditions);
+    } catch (const std::exception& e) {
+        Log("job " + state.jobId + ": the end of the run cannot be recorded: " + e.what());
+    }
+    --active_;
+    wake_.notify_all();
+    return true;
+}
+
+bool TJobRunner::Execute(const JobRecord& job, JobRunRow& run, const Variant& conditions)
+{
+    const std::string module = UpperCase(job.programme);
+    // The program code names a library file: letters, digits and "_" only, so that no request
+    // can point the server at a library outside its folders.
+    if (module.empty()
+        || module.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos) {
+        run.errorText = "程序代号 \"" + job.programme + "\" 不能作为服务器组件的名称";
+        return false;
+    }
+    const std::string fileName = Library::PlatformName(module + "S.dll");
+    std::unique_ptr<Library> library;
+    std::string loadError;
+    for (const auto& folder : options_.libraryFolders) {
+        const std::string path = (std::filesystem::path(folder) / fileName).string();
+        if (std::filesystem::exists(path)) {
+            library = Library::Load(path, &loadError);
+            if (library)
+                break;
+        }
+    }
+    if (!library)
+        library = Library::Load(fileName, &loadError);
+    if (!library) {
+        run.errorText = "无法载入服务器组件 " + fileName + "：" + loadError;
+        return false;
+    }
+    const auto getController = library->Function<TGetSvrController>("GetSvrController");
+    if (!getController) {
+        run.errorText = fileName + " 没有输出 GetSvrController";
+        return false;
+    }
+    const Variant& header = Part(job.request, 0);
+    const auto before = OutputFiles(job.jobId);
+    char j8[16];
+    std::snprintf(j8, sizeof j8, "%04d", static_cast<int>((run.runNo + 1) % 10000));
+    Variant args = Variant::Array(0, 11);
+    args[0] = Variant::Wide(job.jobId);
+    args[1] = Variant::Wide("");
+    args[2] = Variant::Wide(job.company);
+    args[3] = Variant::Wide(job.creator);
+    args[4] = Variant::Wide(job.dbName);
+    args[5] = conditions;
+    try {
+        args[6] = header[3].ToInt();
+        args[7] = Variant::Wide(UpperCase(header[9].ToString()));
+    } catch (const VariantError& e) {
+        run.errorText = std::string("请求表头无法读取：") + e.what();
+        return false;
+    }
+    args[8] = Variant::Wide(job.jobId.substr(0, 8) + j8);
+    args[9] = Variant::Wide(options_.productId);
+    args[10] = 0;
+    args[11] = Variant::Wide(options_.codePage);
+    ISvrController* controller = nullptr;
+    try {
+        controller = getController();
+    } catch (...) {
+        controller = nullptr;
+    }
+    if (!controller) {
+        run.errorText = fileName + " 未能提供控制对象";
+        return false;
+    }
+    std::string error;
+    const bool ok = controller->Run(args, error);
+    const std::string released = controller->Release();
+    if (!ok)
+        run.errorText = !error.empty() ? error : !released.empty() ? released : "报表产生失败";
+    run.output = NewOutput(job.jobId, before);
+    return ok;
+}
+
+std::map<std::string, std::string> TJobRunner::OutputFiles(const std::string& jobId) const
+{
+    std::map<std::string, std::string> files;
+    if (options_.outputFolder.empty())
+        return files;
+    namespace fs = std::filesystem;
+    auto note = [&](const fs::directory_entry& e) {
+        std::error_code ec;
+        if (!e.is_regular_file(ec) || e.path().filename().string().find(jobId) == std::string::npos)
+            return;
+        const auto written = e.last_write_time(ec).time_since_epoch().count();
+        files[e.path().string()] = std::to_string(written) + "/" + std::to_string(e.file_size(ec));
+    };
+    // The library keeps a job's files in a folder named after it; loose files of the job directly
+    // in the output folder count too. Other jobs' folders are never walked.
+    std::error_code ec;
+    for (fs::directory_iterator it(options_.outputFolder, ec), end; !ec && it != end;
+         it.increment(ec))
+        note(*it);
+    const fs::path own = fs::path(options_.outputFolder) / jobId;
+    for (fs::recursive_directory_iterator it(own, ec), end; !ec && it != end; it.increment(ec))
+        note(*it);
+    return files;
+}
+
+std::string TJobRunner::NewOutput(
+    const std::string& jobId, const std::map<std::string, std::string>& before) const
+{
+    // What the run wrote: files of the job that are new, or were rewritten, since it began.
+    std::string text;
+    for (const auto& [path, stamp] : OutputFiles(jobId)) {
+        const auto old = before.find(path);
+        if (old == before.end() || old->second != stamp)
+            text += (text.empty() ? "" : ";") + path;
+    }
+    return text;
+}
+
+void TJobRunner::Finish(const JobRecord& job, JobRunRow run, const JobStateRow& state, bool ok,
+    TRunStamp now, bool interrupted, const Variant& conditions)
+{
+    const auto pairs = ConditionPairs(job.request, conditions);
+    run.conditions.clear();
+    for (const auto& [label, value] : pairs)
+        run.conditions += label + "：" + value + "\n";
+    run.ended = Now(now);
+    if (!interrupted)
+        run.status = ok ? "D" : "E";
+    if (!ok && run.errorText.empty())
+        run.errorText = "报表产生失败";
+    JobStateRow after = state;
+    after.owner.clear();
+    after.fails = ok ? 0 : state.fails + 1;
+    std::string jobStatus;
+    bool paused = false;
+    std::string nextText;
+    TJobSchedule schedule;
+    std::string problem;
+    if (!job.repeat) {
+        after.state = "F";
+        jobStatus = ok ? "D" : "E";
+    } else if (after.fails >= options_.maxFailures) {
+        after.state = "H";
+        after.note = "连续 " + std::to_string(after.fails) + " 次运行失败，工作已暂停";
+        jobStatus = "H";
+        paused = true;
+    } else if (!ScheduleOf(job, schedule, problem)) {
+        after.state = "F";
+        jobStatus = "E";
+    } else {
+        const auto next = schedule.NextFrom(std::max(now, state.nextRun) + 1);
+        if (!next || next->index <= state.runIndex) {
+            after.state = "F";
+            after.note = "周期已结束";
+            jobStatus = ok ? "D" : "E";
+        } else {
+            const int64_t missed = next->index - state.runIndex - 1;
+            if (missed > 0)
+                run.note += std::string(run.note.empty() ? "" : "；") + "其间错过的 "
+                    + std::to_string(missed) + " 次运行不再补运行";
+            after.state = "W";
+            after.nextRun = next->at;
+            after.runIndex = next->index;
+            after.note.clear();
+            nextText = StampText(next->at);
+            jobStatus = "P";
+        }
+    }
+    if (paused)
+        run.note += std::string(run.note.empty() ? "" : "；") + after.note;
+    {
+        std::lock_guard guard(storeLock_);
+        jobs_.EndRun(run, after, jobStatus);
+    }
+    Log("job " + job.jobId + " run " + std::to_string(run.runNo) + (ok ? " done" : " failed: ")
+        + (ok ? "" : run.errorText));
+    if (!options_.notify)
+        return;
+    TRunReport report;
+    report.job = job;
+    report.run = run;
+    report.succeeded = ok;
+    report.paused = paused;
+    report.nextRun = nextText;
+    report.conditions = pairs;
+    std::vector<JobNoteRow> notes;
+    try {
+        notes = options_.notify(report);
+    } catch (const std::exception& e) {
+        Log("job " + job.jobId + " notifications failed: " + e.what());
+    }
+    std::lock_guard guard(storeLock_);
+    for (auto& note : notes)
+        jobs_.AddNote(note);
+}
+
+void TJobRunner::Start()
+{
+    if (ticker_.joinable())
+        return;
+    stopping_ = false;
+    ticker_ = std::thread([this] { TickLoop(); });
+    queueWorker_ = std::thread([this] { QueueLoop(); });
+}
+
+void TJobRunner::Stop()
+{
+    stopping_ = true;
+    wake_.notify_all();
+    queueWake_.notify_all();
+    if (ticker_.joinable())
+        ticker_.join();
+    if (queueWorker_.joinable())
+        queueWorker_.join();
+    std::lock_guard guard(threadsLock_);
+    for (auto& t : runThreads_)
+        if (t.thread.joinable())
+            t.thread.join();
+    runThreads_.clear();
+}
+
+void TJobRunner::Wake()
+{
+    {
+        std::lock_guard guard(wakeLock_);
+        queueSignalled_ = true;
+    }
+    wake_.notify_all();
+    queueWake_.notify_all();
+}
+
+void TJobRunner::TickLoop()
+{
+    while (!stopping_) {
+        try {
+            const TRunStamp now = ClockStamp(ClockNow());
+            Recover(now);
+            Adopt(now);
+            {
+                std::lock_guard guard(wakeLock_);
+                queueSignalled_ = true;
+            }
+            queueWake_.notify_all();
+            std::vector<JobStateRow> due;
+            {
+                std::lock_guard guard(storeLock_);
+                due = jobs_.Due(now, "T", 1000);
+            }
+            std::lock_guard guard(threadsLock_);
+            for (auto it = runThreads_.begin(); it != runThreads_.end();) {
+                if (*it->done) {
+                    it->thread.join();
+                    it = runThreads_.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            for (const auto& s : due) {
+                auto done = std::make_shared<std::atomic<bool>>(false);
+                runThreads_.push_back({ std::thread([this, s, now, done] {
+                                           try {
+                                               RunOne(s, now);
+                                           } catch (const std::exception& e) {
+                                               Log("job " + s.jobId + ": " + e.what());
+                                           }
+                                           *done = true;
+                                       }),
+                    done });
+            }
+        } catch (const std::exception& e) {
+            Log(std::string("job runner: ") + e.what());
+        }
+        std::unique_lock lock(wakeLock_);
+        wake_.wait_for(lock, std::chrono::milliseconds(options_.tickMilliseconds),
+            [this] { return stopping_.load(); });
+    }
+}
+
+void TJobRunner::QueueLoop()
+{
+    while (!stopping_) {
+        {
+            std::unique_lock lock(wakeLock_);
+            queueWake_.wait(lock, [this] { return stopping_ || queueSignalled_; });
+            queueSignalled_ = false;
+        }
+        try {
+            DrainQueue();
+        } catch (const std::exception& e) {
+            Log(std::string("job queue: ") + e.what());
+        }
+        wake_.notify_all();
+    }
+}
+
+bool TJobRunner::WaitIdle(int milliseconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        bool idle = active_ == 0;
+        if (idle) {
+            std::lock_guard guard(storeLock_);
+            const TRunStamp now = ClockStamp(ClockNow());
+            idle = jobs_.Due(now, "Q", 1).empty() && jobs_.Due(now, "T", 1).empty()
+                && jobs_.JobsWithoutState(lastAdopted_).empty() && jobs_.Running().empty();
+        }
+        if (idle)
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        Wake();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+} // namespace zrv

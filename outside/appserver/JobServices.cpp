@@ -1,0 +1,70 @@
+#include "JobServices.h"
+
+#include "ReportOutput.h"
+#include "ReportStore.h"
+
+#include "config/OrvaneINI.h"
+#include "platform/SystemInfo.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace zrv {
+
+namespace {
+
+    std::string Env(const char* name)
+    {
+        const char* v = std::getenv(name);
+        return v && *v ? v : "";
+    }
+
+    std::string Beside(const std::string& databasePath, const char* name)
+    {
+        return (std::filesystem::path(databasePath).parent_path() / name).string();
+    }
+
+} // namespace
+
+std::string ReportOutputFolder() { return reportout::OutputRoot(); }
+
+TNotifierOptions DefaultNotifierOptions(const std::string& databasePath)
+{
+    TNotifierOptions n;
+    n.demoDatabasePath = Env("ZRV_DEMO_DB");
+    if (n.demoDatabasePath.empty())
+        n.demoDatabasePath = Beside(databasePath, "demo.db");
+    n.maildir = Env("ZRV_MAILDIR");
+    if (n.maildir.empty())
+        n.maildir = Beside(databasePath, "Maildir");
+    n.smtpUrl = Env("ZRV_SMTP_URL");
+    try {
+        ReportStore store(databasePath);
+        if (n.smtpUrl.empty())
+            n.smtpUrl = store.Setting("SmtpUrl");
+        n.mailFrom = store.Setting("MailFrom", n.mailFrom);
+    } catch (const StoreError&) {
+    }
+    return n;
+}
+
+TJobRunnerOptions DefaultJobRunnerOptions(const std::string& databasePath)
+{
+    TJobRunnerOptions o;
+    o.databasePath = databasePath;
+    try {
+        TOrvaneIniS profile;
+        if (profile.ErrorCode.empty())
+            profile.CopyWorkDLLPaths(o.libraryFolders);
+    } catch (const std::exception&) {
+    }
+    o.libraryFolders.push_back(ExecutableFolder());
+    o.outputFolder = ReportOutputFolder();
+    std::filesystem::create_directories(o.outputFolder);
+    auto notifier = std::make_shared<TJobNotifier>(DefaultNotifierOptions(databasePath));
+    o.notify = [notifier](const TRunReport& report) { return notifier->Notify(report); };
+    return o;
+}
+
+} // namespace zrv

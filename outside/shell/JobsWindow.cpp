@@ -1,0 +1,263 @@
+#include "JobsWindow.h"
+
+#include "JobStore.h"
+#include "ReportStore.h"
+
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <sqlite3.h>
+
+namespace zrv {
+
+namespace {
+
+    QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+    QTableWidget* Table(const QStringList& headers, QWidget* parent)
+    {
+        auto* t = new QTableWidget(0, headers.size(), parent);
+        t->setHorizontalHeaderLabels(headers);
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        t->setSelectionBehavior(QAbstractItemView::SelectRows);
+        t->setSelectionMode(QAbstractItemView::SingleSelection);
+        t->verticalHeader()->setVisible(false);
+        t->horizontalHeader()->setStretchLastSection(true);
+        return t;
+    }
+
+    void SetRow(QTableWidget* t, int row, const QStringList& cells)
+    {
+        for (int c = 0; c < cells.size(); ++c)
+            t->setItem(row, c, new QTableWidgetItem(cells[c]));
+    }
+
+    QString ModeText(const JobListRow& j)
+    {
+        if (j.kind == "r")
+            return QStringLiteral("周期");
+        if (j.mode == "1")
+            return QStringLiteral("实时");
+        if (j.mode == "2")
+            return QStringLiteral("定时");
+        return QStringLiteral("队列");
+    }
+
+    QString StatusText(const JobListRow& j)
+    {
+        if (j.state.state == "R")
+            return QStringLiteral("运行中");
+        if (j.state.state == "H" || j.status == "H")
+            return QStringLiteral("已暂停");
+        if (j.status == "D")
+            return QStringLiteral("完成");
+        if (j.status == "E")
+            return QStringLiteral("失败");
+        if (j.state.state == "W")
+            return j.kind == "r" ? QStringLiteral("等候下次运行") : QStringLiteral("等候运行");
+        return QStringLiteral("已登记");
+    }
+
+    QString ChannelText(const std::string& c)
+    {
+        if (c == "MSG")
+            return QStringLiteral("消息");
+        if (c == "SMS")
+            return QStringLiteral("短信");
+        if (c == "MAIL")
+            return QStringLiteral("邮件");
+        return Q(c);
+    }
+
+    QString RunStatus(const std::string& s)
+    {
+        if (s == "D")
+            return QStringLiteral("完成");
+        if (s == "E")
+            return QStringLiteral("失败");
+        if (s == "I")
+            return QStringLiteral("中断");
+        return QStringLiteral("运行中");
+    }
+
+} // namespace
+
+JobsWindow::JobsWindow(std::string databasePath, std::string demoDatabasePath, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , databasePath_(std::move(databasePath))
+    , demoDatabasePath_(std::move(demoDatabasePath))
+{
+    setWindowTitle(QStringLiteral("我的报表工作"));
+    auto* layout = new QVBoxLayout(this);
+    status_ = new QLabel(this);
+    layout->addWidget(status_);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    jobs_ = Table({ QStringLiteral("工作号"), QStringLiteral("报表"), QStringLiteral("方式"),
+                      QStringLiteral("状态"), QStringLiteral("下次运行"), QStringLiteral("说明") },
+        splitter);
+    auto* tabs = new QTabWidget(splitter);
+    runs_ = Table({ QStringLiteral("次"), QStringLiteral("预定时间"), QStringLiteral("开始"),
+                      QStringLiteral("结束"), QStringLiteral("结果"), QStringLiteral("输出"),
+                      QStringLiteral("说明") },
+        tabs);
+    notes_ = Table({ QStringLiteral("次"), QStringLiteral("方式"), QStringLiteral("收件人"),
+                       QStringLiteral("地址"), QStringLiteral("结果"), QStringLiteral("详情") },
+        tabs);
+    messages_
+        = Table({ QStringLiteral("时间"), QStringLiteral("主题"), QStringLiteral("输出") }, tabs);
+    tabs->addTab(runs_, QStringLiteral("运行记录"));
+    tabs->addTab(notes_, QStringLiteral("已发通知"));
+    tabs->addTab(messages_, QStringLiteral("我的消息"));
+    splitter->addWidget(jobs_);
+    splitter->addWidget(tabs);
+    layout->addWidget(splitter);
+    auto* refresh = new QPushButton(QStringLiteral("刷新(&R)"), this);
+    layout->addWidget(refresh, 0, Qt::AlignRight);
+    connect(refresh, &QPushButton::clicked, this, [this] { Refresh(); });
+    connect(jobs_, &QTableWidget::itemSelectionChanged, this, [this] { ShowHistory(); });
+    // An output opens with the desktop's viewer for its kind.
+    connect(runs_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        const QTableWidgetItem* item = runs_->item(row, 5);
+        const QString paths = item ? item->data(Qt::UserRole).toString() : QString();
+        if (paths.isEmpty())
+            return;
+        QDesktopServices::openUrl(QUrl::fromLocalFile(paths.section(';', 0, 0)));
+    });
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this] { Refresh(); });
+    timer->start(3000);
+    resize(900, 560);
+}
+
+JobsWindow::~JobsWindow() = default;
+
+void JobsWindow::SetUser(const std::string& user)
+{
+    user_ = user;
+    Refresh();
+}
+
+std::string JobsWindow::SelectedJob() const
+{
+    const int row = jobs_->currentRow();
+    const QTableWidgetItem* item = row >= 0 ? jobs_->item(row, 0) : nullptr;
+    return item ? item->text().toStdString() : std::string();
+}
+
+void JobsWindow::Refresh()
+{
+    std::vector<JobListRow> rows;
+    try {
+        if (!store_)
+            store_ = std::make_unique<JobStore>(databasePath_);
+        rows = store_->JobsOf(user_);
+    } catch (const std::exception& e) {
+        status_->setText(QStringLiteral("无法读取工作：%1").arg(e.what()));
+        return;
+    }
+    const std::string selected = SelectedJob();
+    const QSignalBlocker block(jobs_);
+    jobs_->setRowCount(static_cast<int>(rows.size()));
+    int select = rows.empty() ? -1 : 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const JobListRow& j = rows[i];
+        const bool waiting = j.state.state == "W";
+        SetRow(jobs_, static_cast<int>(i),
+            { Q(j.jobId), Q(j.programme), ModeText(j), StatusText(j),
+                waiting
+                    ? (j.state.nextRun > 0 ? Q(StampText(j.state.nextRun)) : QStringLiteral("立即"))
+                    : QString(),
+                Q(j.state.note) });
+        if (j.jobId == selected)
+            select = static_cast<int>(i);
+    }
+    jobs_->resizeColumnsToContents();
+    if (select >= 0)
+        jobs_->selectRow(select);
+    status_->setText(QStringLiteral("用户 %1 的工作：%2 个").arg(Q(user_)).arg(rows.size()));
+    ShowHistory();
+    ShowMessages();
+}
+
+void JobsWindow::ShowHistory()
+{
+    runs_->setRowCount(0);
+    notes_->setRowCount(0);
+    const std::string job = SelectedJob();
+    if (job.empty() || !store_)
+        return;
+    try {
+        const auto runs = store_->Runs(job);
+        runs_->setRowCount(static_cast<int>(runs.size()));
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const JobRunRow& r = runs[i];
+            QString note = Q(r.note);
+            if (!r.errorText.empty())
+                note = Q(r.errorText) + (note.isEmpty() ? "" : QStringLiteral("；") + note);
+            // The output by file name; the whole paths go with the cell.
+            QStringList names;
+            for (const QString& path : Q(r.output).split(';', Qt::SkipEmptyParts))
+                names << path.section('/', -1);
+            SetRow(runs_, static_cast<int>(i),
+                { QString::number(r.runNo + 1) + (r.attempt > 1 ? QStringLiteral("（重跑）") : ""),
+                    Q(r.dueAt), Q(r.started), Q(r.ended), RunStatus(r.status), names.join("; "),
+                    note });
+            runs_->item(static_cast<int>(i), 5)->setData(Qt::UserRole, Q(r.output));
+            runs_->item(static_cast<int>(i), 5)->setToolTip(Q(r.output));
+        }
+        runs_->resizeColumnsToContents();
+        const auto notes = store_->Notes(job);
+        notes_->setRowCount(static_cast<int>(notes.size()));
+        for (size_t i = 0; i < notes.size(); ++i) {
+            const JobNoteRow& n = notes[i];
+            SetRow(notes_, static_cast<int>(i),
+                { QString::number(n.runNo + 1), ChannelText(n.channel), Q(n.recipient),
+                    Q(n.address), n.status == "Y" ? QStringLiteral("已发") : QStringLiteral("未发"),
+                    Q(n.detail) });
+        }
+        notes_->resizeColumnsToContents();
+    } catch (const std::exception& e) {
+        status_->setText(QStringLiteral("无法读取运行记录：%1").arg(e.what()));
+    }
+}
+
+void JobsWindow::ShowMessages()
+{
+    messages_->setRowCount(0);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(demoDatabasePath_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr)
+        != SQLITE_OK) {
+        sqlite3_close(db);
+        return;
+    }
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db,
+            "SELECT CREATED, SUBJECT, LINK FROM USERMSG WHERE RECEIVER = ? ORDER BY ID DESC LIMIT "
+            "200",
+            -1, &s, nullptr)
+        == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, user_.c_str(), -1, SQLITE_TRANSIENT);
+        int row = 0;
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            messages_->setRowCount(row + 1);
+            QStringList cells;
+            for (int c = 0; c < 3; ++c)
+                cells << QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(s, c)));
+            SetRow(messages_, row++, cells);
+        }
+        messages_->resizeColumnsToContents();
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
+} // namespace zrv

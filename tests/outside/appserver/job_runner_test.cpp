@@ -1,0 +1,605 @@
+// The job runner with a fake server library and a clock the tests move: queue, timed and
+// repeating runs, restarts, interrupted runs, failure alerts and notifications.
+#include "AppServerTestSupport.h"
+#include "DemoDatabase.h"
+#include "JobNotifier.h"
+#include "JobRunner.h"
+#include "dmReportCounter.h"
+
+#include "platform/Clock.h"
+#include "platform/SystemInfo.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace zrv::test {
+namespace {
+
+    namespace fs = std::filesystem;
+
+    std::vector<std::string> Lines(const std::string& path)
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    std::vector<std::string> Split(const std::string& text, char sep)
+    {
+        std::vector<std::string> parts;
+        std::stringstream in(text);
+        for (std::string part; std::getline(in, part, sep);)
+            parts.push_back(part);
+        return parts;
+    }
+
+    std::vector<std::vector<std::string>> Rows(const std::string& db, const std::string& sql)
+    {
+        sqlite3* h = nullptr;
+        sqlite3_open(db.c_str(), &h);
+        sqlite3_stmt* s = nullptr;
+        std::vector<std::vector<std::string>> rows;
+        if (sqlite3_prepare_v2(h, sql.c_str(), -1, &s, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                std::vector<std::string> row;
+                for (int i = 0; i < sqlite3_column_count(s); ++i) {
+                    const auto* t = sqlite3_column_text(s, i);
+                    row.emplace_back(t ? reinterpret_cast<const char*>(t) : "");
+                }
+                rows.push_back(row);
+            }
+        }
+        sqlite3_finalize(s);
+        sqlite3_close(h);
+        return rows;
+    }
+
+    const char* const kRecipients
+        = "<?xml version=\"1.0\" encoding=\"GB2312\"?><Root>"
+          "<R1 ID=\"DS\" Name=\"王小明\" Mob=\"13800138000\" Mail=\"ds@example.test\" Type=\"1\" "
+          "Msg=\"YYY\"/><R3 ID=\"796\" Name=\"\" Type=\"5\" Msg=\"YNN\"/></Root>";
+
+    class JobRunnerTest : public ::testing::Test {
+    protected:
+        JobRunnerTest()
+            : clock_(FixedClock(LocalClockTime(2024, 5, 7, 8, 0, 0)))
+        {
+            fs::create_directories(Output());
+            setenv("ZRV_FAKE_SVR_LOG", CallLog().c_str(), 1);
+            setenv("ZRV_REPORT_DIR", Output().c_str(), 1);
+            unsetenv("ZRV_FAKE_SVR_FAIL");
+            unsetenv("ZRV_FAKE_SVR_SLEEP_MS");
+            counter_ = std::make_unique<TdmReportCounter>(db_.Path());
+            DemoDatabase build(DemoDb());
+        }
+        ~JobRunnerTest() override
+        {
+            unsetenv("ZRV_FAKE_SVR_LOG");
+            unsetenv("ZRV_REPORT_DIR");
+            unsetenv("ZRV_FAKE_SVR_FAIL");
+        }
+
+        std::string CallLog() const { return db_.Folder() + "/calls.log"; }
+        std::string Output() const { return db_.Folder() + "/output"; }
+        std::string DemoDb() const { return db_.Folder() + "/demo.db"; }
+        std::string Maildir() const { return db_.Folder() + "/Maildir"; }
+
+        void SetNow(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+        {
+            SetClock(FixedClock(LocalClockTime(y, mo, d, h, mi, s)));
+        }
+
+        std::unique_ptr<TJobRunner> Runner()
+        {
+            TJobRunnerOptions o;
+            o.databasePath = db_.Path();
+            o.libraryFolders = { KV_FAKE_SVR_FOLDER };
+            o.outputFolder = Output();
+            o.productId = "DEMO";
+            TNotifierOptions n;
+            n.demoDatabasePath = DemoDb();
+            n.maildir = Maildir();
+            auto notifier = std::make_shared<TJobNotifier>(n);
+            o.notify = [notifier](const TRunReport& r) { return notifier->Notify(r); };
+            return std::make_unique<TJobRunner>(o);
+        }
+
+        std::string Send(Variant request)
+        {
+            const std::string id = counter_->Call("Request", { request }).ToString();
+            EXPECT_NE(id, "ERROR") << counter_->Get("ErrorDescript").ToString();
+            return id;
+        }
+
+        TempDatabase db_;
+        TScopedClock clock_;
+        std::unique_ptr<TdmReportCounter> counter_;
+    };
+
+    TEST_F(JobRunnerTest, QueuedJobsRunInOrderWithTheTwelveElementArray)
+    {
+        const std::string a = Send(RunRequest("DS", 3, 0));
+        const std::string b = Send(RunRequest("DS", 3, 0));
+        const std::string c = Send(RunRequest("DS", 3, 1));
+        auto runner = Runner();
+        EXPECT_EQ(runner->RunDue(), 3);
+        EXPECT_EQ(runner->RunDue(), 0);
+        const auto calls = Lines(CallLog());
+        ASSERT_EQ(calls.size(), 3u);
+        // The queue in order of acceptance; the real-time job beside it.
+        EXPECT_EQ(Split(calls[0], '|')[0], a);
+        EXPECT_EQ(Split(calls[1], '|')[0], b);
+        EXPECT_EQ(Split(calls[2], '|')[0], c);
+        const auto args = Split(calls[0], '|');
+        ASSERT_EQ(args.size(), 12u);
+        EXPECT_EQ(args[1], "");
+        EXPECT_EQ(args[2], "DEMO");
+        EXPECT_EQ(args[3], "DS");
+        EXPECT_EQ(args[4], "DEMODB");
+        EXPECT_EQ(args[5], "[[\x04,A001,Z999],[\x04,A001,Z999],[\x04,A001,Z999]]");
+        EXPECT_EQ(args[6], "3");
+        EXPECT_EQ(args[7], "R");
+        EXPECT_EQ(args[8], a.substr(0, 8) + "0001");
+        EXPECT_EQ(args[9], "DEMO");
+        EXPECT_EQ(args[10], "0");
+        EXPECT_EQ(args[11], "936");
+        for (const auto& id : { a, b, c }) {
+            const auto job = ReportStore(db_.Path()).Job(id);
+            EXPECT_EQ(job->status, "D");
+            const auto runs = runner->Jobs().Runs(id);
+            ASSERT_EQ(runs.size(), 1u);
+            EXPECT_EQ(runs[0].status, "D");
+            EXPECT_EQ(runs[0].started, "2024-05-07 08:00:00");
+            EXPECT_TRUE(fs::exists(runs[0].output)) << runs[0].output;
+            EXPECT_NE(runs[0].output.find(id), std::string::npos);
+        }
+    }
+
+    TEST_F(JobRunnerTest, InTheBackgroundTheQueueRunsOneAfterAnotherAndRealTimeJobsBesideIt)
+    {
+        setenv("ZRV_FAKE_SVR_SLEEP_MS", "300", 1);
+        const std::string a = Send(RunRequest("DS", 3, 0));
+        const std::string b = Send(RunRequest("DS", 3, 0));
+        const std::string c = Send(RunRequest("DS", 3, 1));
+        auto runner = Runner();
+        runner->Start();
+        const bool idle = runner->WaitIdle(20000);
+        runner->Stop();
+        unsetenv("ZRV_FAKE_SVR_SLEEP_MS");
+        ASSERT_TRUE(idle);
+        std::vector<std::string> events;
+        for (const auto& line : Lines(CallLog())) {
+            const auto parts = Split(line, '|');
+            events.push_back(parts[0] == "begin" ? "begin " + parts[1] : "end " + parts[0]);
+        }
+        auto at = [&](const std::string& e) {
+            return std::find(events.begin(), events.end(), e) - events.begin();
+        };
+        ASSERT_EQ(events.size(), 6u);
+        // B waits for A; C does not wait for the queue.
+        EXPECT_LT(at("end " + a), at("begin " + b));
+        EXPECT_LT(at("begin " + c), at("end " + a));
+        for (const auto& id : { a, b, c })
+            EXPECT_EQ(ReportStore(db_.Path()).Job(id)->status, "D");
+    }
+
+    TEST_F(JobRunnerTest, AProgramCodeThatIsNoPlainNameLoadsNoLibrary)
+    {
+        std::vector<std::string> ids;
+        for (const char* code : { "../fakesvr/KVSR58", "/tmp/KVSR58", "KVSR58 ", "KV.SR58" }) {
+            Variant request = RunRequest("DS", 3, 1);
+            request[0][1] = Variant::Wide(code);
+            ids.push_back(Send(request));
+        }
+        auto runner = Runner();
+        EXPECT_EQ(runner->RunDue(), 4);
+        EXPECT_TRUE(Lines(CallLog()).empty());
+        for (const auto& id : ids) {
+            const auto run = runner->Jobs().Runs(id).at(0);
+            EXPECT_EQ(run.status, "E");
+            EXPECT_NE(run.errorText.find("不能作为服务器组件的名称"), std::string::npos);
+        }
+    }
+
+    TEST_F(JobRunnerTest, TimedJobsWaitForTheirTime)
+    {
+        const std::string id = Send(RunRequest("DS", 3, 2)); // at 2024-05-07 08:30:00
+        auto runner = Runner();
+        SetNow(2024, 5, 7, 8, 29, 59);
+        EXPECT_EQ(runner->RunDue(), 0);
+        EXPECT_EQ(runner->Jobs().State(id)->nextRun, StampOf(2024, 5, 7, 8, 30));
+        SetNow(2024, 5, 7, 8, 30, 0);
+        EXPECT_EQ(runner->RunDue(), 1);
+        EXPECT_EQ(runner->Jobs().State(id)->state, "F");
+        EXPECT_TRUE(runner->Jobs().Runs(id)[0].note.empty());
+    }
+
+    TEST_F(JobRunnerTest, RepeatingRunsFollowTheScheduleAndMoveTheirDateConditions)
+    {
+        // Every second Monday from Tuesday 2024-05-07, five runs; condition 6 is the run's week.
+        Variant request = RunRequest("DS", 6, 2, true);
+        request[0][12] = Variant::Wide(kRecipients);
+        const std::string id = Send(request);
+        auto runner = Runner();
+        const std::vector<std::string> days
+            = { "2024-05-20", "2024-06-03", "2024-06-17", "2024-07-01", "2024-07-15" };
+        const std::vector<std::string> weeks
+            = { "[\x04,20240519,20240525]", "[\x04,20240602,20240608]", "[\x04,20240616,20240622]",
+                  "[\x04,20240630,20240706]", "[\x04,20240714,20240720]" };
+        // Step through the season a day at a time at 08:30, as a server that never stops.
+        int runs = 0;
+        for (int day = 0; day < 90; ++day) {
+            SetClock(FixedClock(LocalClockTime(2024, 5, 7 + day, 8, 30)));
+            runs += runner->RunDue();
+        }
+        EXPECT_EQ(runs, 5);
+        const auto calls = Lines(CallLog());
+        ASSERT_EQ(calls.size(), 5u);
+        const auto history = runner->Jobs().Runs(id);
+        ASSERT_EQ(history.size(), 5u);
+        for (size_t i = 0; i < 5; ++i) {
+            const auto args = Split(calls[i], '|');
+            EXPECT_EQ(Split(args[5].substr(1), ']')[0] + "]", "[\x04,A001,Z999]");
+            EXPECT_NE(args[5].find(weeks[i]), std::string::npos) << args[5];
+            EXPECT_EQ(args[7], "R");
+            EXPECT_EQ(args[8], id.substr(0, 8) + "000" + std::to_string(i + 1));
+            EXPECT_EQ(history[i].dueAt, days[i] + " 08:30:00");
+            EXPECT_EQ(history[i].started, days[i] + " 08:30:00");
+            EXPECT_NE(history[i].conditions.find(weeks[i].substr(3, 8)), std::string::npos);
+            // Each run's own output, not its predecessors'.
+            EXPECT_EQ(
+                fs::path(history[i].output).filename().string(), "KVSR58" + id + args[8] + ".pdf");
+        }
+        EXPECT_EQ(runner->Jobs().State(id)->state, "F");
+        EXPECT_EQ(ReportStore(db_.Path()).Job(id)->status, "D");
+        // Every run told its recipients, with the week that run used.
+        const auto messages
+            = Rows(DemoDb(), "SELECT BODY FROM USERMSG WHERE RECEIVER = 'DS' ORDER BY ID");
+        ASSERT_EQ(messages.size(), 5u);
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_NE(messages[i][0].find(weeks[i].substr(3, 8) + " ~ " + weeks[i].substr(12, 8)),
+                std::string::npos)
+                << messages[i][0];
+    }
+
+    TEST_F(JobRunnerTest, ARunDueWhileTheServerWasDownRunsOnceAndSaysSo)
+    {
+        const std::string id = Send(RunRequest("DS", 6, 2, true));
+        {
+            auto runner = Runner();
+            SetNow(2024, 5, 20, 8, 30);
+            EXPECT_EQ(runner->RunDue(), 1);
+        }
+        // Down from the first run until after the third was due: one run on return, the run
+        // between is not made up, and the schedule goes on from there.
+        SetNow(2024, 6, 20, 9, 0);
+        auto runner = Runner();
+        EXPECT_EQ(runner->RunDue(), 1);
+        EXPECT_EQ(runner->RunDue(), 0);
+        const auto history = runner->Jobs().Runs(id);
+        ASSERT_EQ(history.size(), 2u);
+        EXPECT_EQ(history[1].dueAt, "2024-06-03 08:30:00");
+        EXPECT_EQ(history[1].started, "2024-06-20 09:00:00");
+        EXPECT_NE(history[1].note.find("服务器停机期间到期"), std::string::npos);
+        EXPECT_NE(history[1].note.find("错过的 1 次"), std::string::npos);
+        const auto state = runner->Jobs().State(id);
+        EXPECT_EQ(StampText(state->nextRun), "2024-07-01 08:30:00");
+        EXPECT_EQ(state->runIndex, 3);
+    }
+
+    TEST_F(JobRunnerTest, ARunWhoseServerDiedIsRunOnceMoreAndNeverTwice)
+    {
+        const std::string id = Send(RunRequest("DS", 3, 0));
+        // A server process that took the run and died: its pid no longer exists.
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(0);
+        waitpid(child, nullptr, 0);
+        char host[256] = {};
+        gethostname(host, sizeof host - 1);
+        JobStore store(db_.Path());
+        JobStateRow waiting;
+        waiting.jobId = id;
+        waiting.state = "W";
+        waiting.lane = "Q";
+        store.AddState(waiting);
+        JobRunRow run;
+        run.jobId = id;
+        run.dueAt = "";
+        run.started = "2024-05-07 07:00:00";
+        ASSERT_TRUE(store.TakeRun(
+            *store.State(id), std::string(host) + ":" + std::to_string(child) + ":x", run));
+
+        // A live runner's run is left alone by another runner.
+        auto live = Runner();
+        EXPECT_EQ(store.State(id)->state, "R");
+        SetNow(2024, 5, 7, 8, 0);
+        EXPECT_EQ(live->RunDue(), 1); // the dead one's run, once more
+        EXPECT_EQ(live->RunDue(), 0);
+        const auto history = live->Jobs().Runs(id);
+        ASSERT_EQ(history.size(), 2u);
+        EXPECT_EQ(history[0].status, "I");
+        EXPECT_EQ(history[1].status, "D");
+        EXPECT_EQ(history[1].attempt, 2);
+        EXPECT_NE(history[1].note.find("中断后重新运行"), std::string::npos);
+        EXPECT_EQ(Lines(CallLog()).size(), 1u);
+
+        // Two runners on one database: each due run is taken by exactly one of them.
+        for (int i = 0; i < 6; ++i)
+            Send(RunRequest("DS", 3, 1));
+        auto other = Runner();
+        EXPECT_EQ(live->RunDue() + other->RunDue(), 6);
+        EXPECT_EQ(Lines(CallLog()).size(), 7u);
+    }
+
+    TEST_F(JobRunnerTest, FailedRunsAlertTheRecipientsAndThreeInARowPauseTheJob)
+    {
+        setenv("ZRV_FAKE_SVR_FAIL", "*", 1);
+        Variant request = RunRequest("DS", 6, 2, true);
+        request[0][12] = Variant::Wide(kRecipients);
+        const std::string id = Send(request);
+        auto runner = Runner();
+        int runs = 0;
+        for (int day = 0; day < 90; ++day) {
+            SetClock(FixedClock(LocalClockTime(2024, 5, 7 + day, 8, 30)));
+            runs += runner->RunDue();
+        }
+        EXPECT_EQ(runs, 3);
+        const auto state = runner->Jobs().State(id);
+        EXPECT_EQ(state->state, "H");
+        EXPECT_EQ(state->fails, 3);
+        EXPECT_EQ(ReportStore(db_.Path()).Job(id)->status, "H");
+        const auto history = runner->Jobs().Runs(id);
+        ASSERT_EQ(history.size(), 3u);
+        EXPECT_EQ(history[2].errorText, "模拟失败");
+        EXPECT_NE(history[2].note.find("工作已暂停"), std::string::npos);
+
+        // Three alerts to each channel of DS, three messages to 796.
+        const auto messages
+            = Rows(DemoDb(), "SELECT RECEIVER, SUBJECT, BODY FROM USERMSG ORDER BY ID");
+        ASSERT_EQ(messages.size(), 6u);
+        EXPECT_NE(messages[0][1].find("报表产生失败"), std::string::npos);
+        EXPECT_NE(messages[0][2].find("原因：模拟失败"), std::string::npos);
+        EXPECT_NE(messages[5][1].find("工作已暂停"), std::string::npos);
+        const auto sms = Rows(DemoDb(), "SELECT MOBILE, TEXT FROM SMSOUTBOX");
+        ASSERT_EQ(sms.size(), 3u);
+        EXPECT_EQ(sms[0][0], "13800138000");
+        EXPECT_NE(sms[0][1].find("模拟失败"), std::string::npos);
+        EXPECT_EQ(std::distance(fs::directory_iterator(Maildir() + "/new"), {}), 3);
+        EXPECT_EQ(runner->Jobs().Notes(id).size(), 12u);
+    }
+
+    TEST_F(JobRunnerTest, ANotificationNamesReportJobRunTimeConditionsAndOutput)
+    {
+        Variant request = RunRequest("DS", 6, 2, true);
+        request[0][12] = Variant::Wide(kRecipients);
+        const std::string id = Send(request);
+        auto runner = Runner();
+        SetNow(2024, 5, 20, 8, 30);
+        ASSERT_EQ(runner->RunDue(), 1);
+        const auto run = runner->Jobs().Runs(id)[0];
+
+        const auto messages
+            = Rows(DemoDb(), "SELECT RECEIVER, SUBJECT, BODY, LINK FROM USERMSG ORDER BY ID");
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[0][0], "DS");
+        EXPECT_EQ(messages[1][0], "796");
+        const std::string& body = messages[0][2];
+        for (const std::string& part : { std::string("报表：KVSR58"), "工作：" + id,
+                 std::string("运行时间：2024-05-20 08:30:00"),
+                 std::string("条件6：20240519 ~ 20240525"),
+                 std::string("下次运行：2024-06-03 08:30:00"), "file://" + run.output })
+            EXPECT_NE(body.find(part), std::string::npos) << part << "\n" << body;
+        EXPECT_EQ(messages[0][3], run.output);
+
+        const auto sms = Rows(DemoDb(), "SELECT MOBILE, RECEIVER FROM SMSOUTBOX");
+        ASSERT_EQ(sms.size(), 1u);
+        EXPECT_EQ(sms[0], (std::vector<std::string> { "13800138000", "DS" }));
+
+        // One mail, a whole RFC 5322 message in Maildir/new.
+        std::vector<fs::path> mails;
+        for (const auto& e : fs::directory_iterator(Maildir() + "/new"))
+            mails.push_back(e.path());
+        ASSERT_EQ(mails.size(), 1u);
+        std::ifstream in(mails[0], std::ios::binary);
+        const std::string mail((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(mail.find("Date: "), 0u);
+        for (const char* header : { "\r\nFrom: ", "\r\nTo: =?UTF-8?B?", " <ds@example.test>\r\n",
+                 "\r\nSubject: =?UTF-8?B?", "\r\nMessage-ID: <", "\r\nMIME-Version: 1.0\r\n",
+                 "\r\nContent-Type: text/plain; charset=UTF-8\r\n", "\r\n\r\n" })
+            EXPECT_NE(mail.find(header), std::string::npos) << header;
+        EXPECT_EQ(mail.find("\n", 0), mail.find("\r\n", 0) + 1);
+        const auto notes = runner->Jobs().Notes(id);
+        ASSERT_EQ(notes.size(), 4u);
+        EXPECT_EQ(notes[0].channel, "MSG");
+        EXPECT_EQ(notes[1].channel, "SMS");
+        EXPECT_EQ(notes[2].channel, "MAIL");
+        EXPECT_EQ(notes[3].recipient, "796");
+    }
+
+    TEST(RecipientXmlTest, RecipientsAreReadInDocumentOrderAndBadTextGivesNone)
+    {
+        auto r = ReadRecipientXml(kRecipients);
+        ASSERT_EQ(r.size(), 2u);
+        EXPECT_EQ(r[0].id, "DS");
+        EXPECT_EQ(r[0].name, "王小明");
+        EXPECT_TRUE(r[0].message && r[0].shortMessage && r[0].byMail);
+        EXPECT_EQ(r[1].id, "796");
+        EXPECT_TRUE(r[1].message);
+        EXPECT_FALSE(r[1].shortMessage || r[1].byMail);
+        for (const char* none :
+            { "N", "", "<Root><R1 ID=\"x\"", "<Root><X1 ID=\"a\" Msg=\"YYY\"/></Root>" })
+            EXPECT_TRUE(ReadRecipientXml(none).empty()) << none;
+    }
+
+    TEST(JobNotifierTest, AMailAddressThatCouldForgeHeadersIsRefused)
+    {
+        const fs::path folder
+            = fs::path(::testing::TempDir()) / ("notifier_injection_" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        TNotifierOptions o;
+        o.maildir = (folder / "Maildir").string();
+        TJobNotifier notifier(o);
+        TRunReport report;
+        report.job.jobId = "20240507000001";
+        report.job.programme = "KVSR58";
+        Variant header = Variant::Array(1, 12);
+        header[12] = Variant::Wide("<Root><R1 ID=\"a\" Mail=\"a@b.test&#13;&#10;Bcc: x@y.test\" "
+                                   "Msg=\"NNY\"/></Root>");
+        report.job.request
+            = Variant::ArrayOf({ header, Variant::Array(1, 0), Variant::Array(1, 0) });
+        const auto notes = notifier.Notify(report);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].status, "N");
+        EXPECT_FALSE(
+            fs::exists(folder / "Maildir" / "new") && !fs::is_empty(folder / "Maildir" / "new"));
+        fs::remove_all(folder);
+    }
+
+} // namespace
+} // namespace zrv::test
+
+namespace zrv::test {
+namespace {
+
+    // The server program, killed in the middle of a run and started again: the run is done once
+    // more and only once.
+    pid_t StartServer(const std::string& db, const std::string& port)
+    {
+        const std::string program = ExecutableFolder() + "zrv-appserver";
+        const char* argv[] = { program.c_str(), "--db", db.c_str(), "--port", port.c_str(),
+            "--quiet", "--library-folder", KV_FAKE_SVR_FOLDER, nullptr };
+        pid_t pid = 0;
+        EXPECT_EQ(
+            posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ),
+            0);
+        return pid;
+    }
+
+    template <typename F> bool Within(int milliseconds, F condition)
+    {
+        const auto until
+            = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < until) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return condition();
+    }
+
+    TEST(JobServerProcessTest, AServerKilledMidRunRunsTheJobOnceMoreAfterARestart)
+    {
+        TempDatabase db;
+        const std::string log = db.Folder() + "/calls.log";
+        const std::string output = db.Folder() + "/output";
+        setenv("ZRV_FAKE_SVR_LOG", log.c_str(), 1);
+        setenv("ZRV_REPORT_DIR", output.c_str(), 1);
+        setenv("ZRV_MAILDIR", (db.Folder() + "/Maildir").c_str(), 1);
+        setenv("ZRV_DEMO_DB", (db.Folder() + "/demo.db").c_str(), 1);
+        unsetenv("ZRV_FAKE_SVR_FAIL");
+        setenv("ZRV_FAKE_SVR_SLEEP_MS", "60000", 1);
+        std::string id;
+        {
+            TdmReportCounter counter(db.Path());
+            id = counter.Call("Request", { RunRequest("DS", 3, 0) }).ToString();
+        }
+        const pid_t first = StartServer(db.Path(), "0");
+        JobStore store(db.Path());
+        const bool started = Within(10000, [&] {
+            const auto runs = store.Runs(id);
+            return !runs.empty() && runs[0].status == "R";
+        });
+        kill(first, SIGKILL);
+        waitpid(first, nullptr, 0);
+        ASSERT_TRUE(started);
+
+        setenv("ZRV_FAKE_SVR_SLEEP_MS", "0", 1);
+        const pid_t second = StartServer(db.Path(), "0");
+        const bool done = Within(10000, [&] {
+            const auto job = ReportStore(db.Path()).Job(id);
+            return job && job->status == "D";
+        });
+        kill(second, SIGTERM);
+        waitpid(second, nullptr, 0);
+        unsetenv("ZRV_FAKE_SVR_SLEEP_MS");
+        unsetenv("ZRV_MAILDIR");
+        unsetenv("ZRV_DEMO_DB");
+        ASSERT_TRUE(done);
+        const auto runs = store.Runs(id);
+        ASSERT_EQ(runs.size(), 2u);
+        EXPECT_EQ(runs[0].status, "I");
+        EXPECT_EQ(runs[1].status, "D");
+        // The killed run began; only the second one ran to its end.
+        const auto lines = Lines(log);
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& l) { return l.rfind("begin|", 0) != 0; }),
+            1);
+    }
+
+} // namespace
+} // namespace zrv::test
+
+namespace zrv::test {
+namespace {
+
+    // A queued job through the real server library on the demo database: the report is produced
+    // and the run's history points at it.
+    TEST(JobRunnerWithTheReportLibrary, AQueuedJobProducesTheReportAndRecordsIt)
+    {
+        TempDatabase db;
+        setenv("ZRV_DEMO_DB", (db.Folder() + "/demo.db").c_str(), 1);
+        setenv("ZRV_REPORT_DIR", (db.Folder() + "/reports").c_str(), 1);
+        {
+            DemoDatabase build(db.Folder() + "/demo.db");
+        }
+        std::string id;
+        {
+            TdmReportCounter counter(db.Path());
+            Variant request = RunRequest("DS", 20, 0);
+            request[2] = ReportConditions();
+            request[0][12] = Variant::Wide("<Root><R1 ID=\"DS\" Msg=\"YNN\"/></Root>");
+            id = counter.Call("Request", { request }).ToString();
+        }
+        TJobRunnerOptions o;
+        o.databasePath = db.Path();
+        o.libraryFolders = { ExecutableFolder() };
+        o.outputFolder = db.Folder() + "/reports";
+        TNotifierOptions n;
+        n.demoDatabasePath = db.Folder() + "/demo.db";
+        auto notifier = std::make_shared<TJobNotifier>(n);
+        o.notify = [notifier](const TRunReport& r) { return notifier->Notify(r); };
+        TJobRunner runner(o);
+        EXPECT_EQ(runner.RunDue(), 1);
+        const auto runs = runner.Jobs().Runs(id);
+        unsetenv("ZRV_DEMO_DB");
+        unsetenv("ZRV_REPORT_DIR");
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].status, "D") << runs[0].errorText;
+        ASSERT_FALSE(runs[0].output.empty());
+        for (const auto& path : Split(runs[0].output, ';')) {
+            EXPECT_TRUE(fs::exists(path)) << path;
+            EXPECT_NE(fs::path(path).filename().string().find("KVSR58" + id), std::string::npos);
+        }
+        EXPECT_NE(runs[0].output.find(".pdf"), std::string::npos);
+        const auto messages = Rows(db.Folder() + "/demo.db", "SELECT RECEIVER, LINK FROM USERMSG");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0][1], runs[0].output);
+    }
+
+} // namespace
+} // namespace zrv::test
