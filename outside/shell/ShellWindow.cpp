@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -135,6 +136,12 @@ JobsWindow* ShellWindow::ShowJobs()
     if (!jobs_) {
         const std::string database = ReportStore::DefaultPath();
         jobs_ = new JobsWindow(database, DefaultNotifierOptions(database).demoDatabasePath, this);
+        // Centred on the screen the shell is on, and never larger than it.
+        if (const QScreen* screen = this->screen()) {
+            const QRect free = screen->availableGeometry();
+            jobs_->resize(jobs_->size().boundedTo(free.size() * 0.95));
+            jobs_->move(free.center() - QPoint(jobs_->width() / 2, jobs_->height() / 2));
+        }
     }
     jobs_->SetUser(user_->text().toStdString());
     jobs_->show();

@@ -169,7 +169,7 @@ ReportModel TReceiptQuery::Build(const DemoDatabase& db, const ReportConditions&
         const std::string supplier = Text(r[5]);
         l.item = Text(r[7]);
         l.itemName = Text(r[8]);
-        l.spec = Text(r[9]);
+        l.model = Text(r[9]);
         l.unit = Text(r[10]);
         l.warehouse = Text(r[11]);
         l.warehouseName = Text(r[12]);

@@ -46,7 +46,7 @@ std::vector<ReportColumn> ReportColumns(bool printPrices)
             [](const ReceiptLine& l, int) { return std::string(l.isReturn ? "退货" : "进货"); } },
         { "品号", 8.5, false, [](const ReceiptLine& l, int) { return l.item; } },
         { "品名", 10, false, [](const ReceiptLine& l, int) { return l.itemName; } },
-        { "规格", 11, false, [](const ReceiptLine& l, int) { return l.spec; } },
+        { "规格", 11, false, [](const ReceiptLine& l, int) { return l.model; } },
         { "仓库", 7, false,
             [](const ReceiptLine& l, int) {
                 return l.warehouseName.empty() ? l.warehouse : l.warehouseName;

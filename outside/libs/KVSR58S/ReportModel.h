@@ -15,7 +15,7 @@ struct ReceiptLine {
     std::string docType, docNo, seq; // the document and line number
     bool isReturn = false;
     std::string date; // "yyyymmdd"
-    std::string item, itemName, spec, unit;
+    std::string item, itemName, model, unit;
     std::string warehouse, warehouseName;
     std::string currency, buyer, buyerName;
     double quantity = 0; // negative on a return

@@ -23,6 +23,7 @@
 #include "forms/root/ZRDialogCF.h"
 #include "lib/DateTexts.h"
 #include "lib/LibRTTI.h"
+#include "lib/NextRunsPreview.h"
 #include "lib/Schedules.h"
 #include "lib/StrFields.h"
 #include "platform/Clock.h"
@@ -36,6 +37,7 @@
 #include "platform/components/Label.h"
 #include "platform/components/ListView.h"
 #include "platform/components/MaskEdit.h"
+#include "platform/components/Memo.h"
 #include "platform/components/Menus.h"
 #include "platform/components/PageControl.h"
 #include "platform/components/Panel.h"
@@ -52,7 +54,7 @@ namespace zrv {
 namespace {
 
     const char* const kServerName = "ReportCounterS.dmReportCounter";
-    constexpr int kSchedulePageHeight = 462;
+    constexpr int kSchedulePageHeight = 622; // with the list of the next runs
 
     // A time part typed in a spin edit: a whole number within 0..max, else -1.
     int TimePart(TZrSpinEdit* edit, int max)
@@ -174,6 +176,8 @@ const TClassInfo& TfrmBaseOpt::StaticClassInfo()
             c.Field("cboDay1", &TfrmBaseOpt::cboDay1);
             c.Field("cboDay2", &TfrmBaseOpt::cboDay2);
             c.Field("seDay2", &TfrmBaseOpt::seDay2);
+            c.Field("gbNextRuns", &TfrmBaseOpt::gbNextRuns);
+            c.Field("meNextRuns", &TfrmBaseOpt::meNextRuns);
             c.Handler("FormDestroy", &TfrmBaseOpt::FormDestroy);
             c.Handler("FormKeyDown", &TfrmBaseOpt::FormKeyDown);
             c.Handler("btnInspectClick", &TfrmBaseOpt::btnInspectClick);
@@ -218,6 +222,7 @@ const TClassInfo& TfrmBaseOpt::StaticClassInfo()
             c.Handler("seDay1Enter", &TfrmBaseOpt::seDay1Enter);
             c.Handler("seDay_B1Enter", &TfrmBaseOpt::seDay_B1Enter);
             c.Handler("seDay_B1Exit", &TfrmBaseOpt::seDay_B1Exit);
+            c.Handler("NextRunsInputChange", &TfrmBaseOpt::NextRunsInputChange);
         });
     return info;
 }
@@ -856,12 +861,14 @@ void TfrmBaseOpt::ShowCycleStyle(TPanel* panel, const std::string& fields)
         p->SetVisible(p == panel);
     styleFields_ = fields;
     InstallOwnRequiredFields();
+    RefreshNextRuns();
 }
 
 void TfrmBaseOpt::SetRangeField(const std::string& field)
 {
     rangeField_ = field;
     InstallOwnRequiredFields();
+    RefreshNextRuns();
 }
 
 void TfrmBaseOpt::rdoEverydayClick(TObject*) { ShowCycleStyle(pnDay, "meDay,meStartDate"); }
@@ -902,12 +909,14 @@ void TfrmBaseOpt::meCycleRang_2Change(TObject*)
 {
     if (rbCycleRang_2 && !rbCycleRang_2->Checked())
         rbCycleRang_2->SetChecked(true);
+    RefreshNextRuns();
 }
 
 void TfrmBaseOpt::meEndDateChange(TObject*)
 {
     if (rbCycleRang_3 && !rbCycleRang_3->Checked())
         rbCycleRang_3->SetChecked(true);
+    RefreshNextRuns();
 }
 
 void TfrmBaseOpt::meEndDateExit(TObject*)
@@ -985,6 +994,8 @@ void TfrmBaseOpt::tsPeriodOptionShow(TObject*)
         SetWidth(538);
     if (Height() < kSchedulePageHeight)
         SetHeight(kSchedulePageHeight);
+    ReadPreviewConditions();
+    RefreshNextRuns();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1005,21 +1016,116 @@ void TfrmBaseOpt::StoreShiftRule() { RuleEditor().Store(); }
 
 void TfrmBaseOpt::cboconditionChange(TObject*) { LoadShiftRule(cbocondition->ItemIndex()); }
 
-void TfrmBaseOpt::edChangeDateClick(TObject*) { RuleEditor().PartSwitched(RuleEditor().Single()); }
+void TfrmBaseOpt::edChangeDateClick(TObject*)
+{
+    RuleEditor().PartSwitched(RuleEditor().Single());
+    RefreshNextRuns();
+}
 
-void TfrmBaseOpt::spChangeDate_BClick(TObject*) { RuleEditor().PartSwitched(RuleEditor().Begin()); }
+void TfrmBaseOpt::spChangeDate_BClick(TObject*)
+{
+    RuleEditor().PartSwitched(RuleEditor().Begin());
+    RefreshNextRuns();
+}
 
-void TfrmBaseOpt::spChangeDate_EClick(TObject*) { RuleEditor().PartSwitched(RuleEditor().End()); }
+void TfrmBaseOpt::spChangeDate_EClick(TObject*)
+{
+    RuleEditor().PartSwitched(RuleEditor().End());
+    RefreshNextRuns();
+}
 
-void TfrmBaseOpt::cboDay2Change(TObject*) { RuleEditor().AnchorChanged(RuleEditor().Single()); }
+void TfrmBaseOpt::cboDay2Change(TObject*)
+{
+    RuleEditor().AnchorChanged(RuleEditor().Single());
+    RefreshNextRuns();
+}
 
-void TfrmBaseOpt::cboDay_B2Change(TObject*) { RuleEditor().AnchorChanged(RuleEditor().Begin()); }
+void TfrmBaseOpt::cboDay_B2Change(TObject*)
+{
+    RuleEditor().AnchorChanged(RuleEditor().Begin());
+    RefreshNextRuns();
+}
 
-void TfrmBaseOpt::cboDay_E2Change(TObject*) { RuleEditor().AnchorChanged(RuleEditor().End()); }
+void TfrmBaseOpt::cboDay_E2Change(TObject*)
+{
+    RuleEditor().AnchorChanged(RuleEditor().End());
+    RefreshNextRuns();
+}
 
-void TfrmBaseOpt::seDay1Change(TObject*) { RuleEditor().ValueChanged(); }
+void TfrmBaseOpt::seDay1Change(TObject*)
+{
+    RuleEditor().ValueChanged();
+    RefreshNextRuns();
+}
 
-void TfrmBaseOpt::seDay_B1Change(TObject*) { RuleEditor().ValueChanged(); }
+void TfrmBaseOpt::seDay_B1Change(TObject*)
+{
+    RuleEditor().ValueChanged();
+    RefreshNextRuns();
+}
+
+void TfrmBaseOpt::NextRunsInputChange(TObject*) { RefreshNextRuns(); }
+
+void TfrmBaseOpt::ReadPreviewConditions()
+{
+    // The conditions as the request would carry them; they are edited on the other pages, so
+    // reading them when the schedule page shows keeps every refresh cheap.
+    previewDates_.clear();
+    previewLabels_ = Variant();
+    previewValues_ = Variant();
+    const int n = ConditionCount();
+    if (n <= 0)
+        return;
+    const int count = n - ConditionBase();
+    previewLabels_ = FillConditionLabels(Variant::Array(1, n), count);
+    previewValues_ = FillConditionValues(Variant::Array(1, n), count);
+    if (!previewLabels_.IsArray() || !previewValues_.IsArray())
+        return;
+    const std::vector<std::string> dateFields = ConditionDateFields(DateFields());
+    for (int i = previewLabels_.LowBound(); i <= previewLabels_.HighBound(); ++i) {
+        const Variant& pair = previewLabels_[i];
+        if (!pair.IsArray() || pair.Count() < 2 || pair[pair.LowBound() + 1].IsArray())
+            continue;
+        const std::string name = pair[pair.LowBound() + 1].ToString();
+        if (std::find(dateFields.begin(), dateFields.end(), name) == dateFields.end())
+            continue;
+        const Variant& label = pair[pair.LowBound()];
+        previewDates_.push_back({ label.IsArray() ? name : label.ToString(), i });
+    }
+}
+
+void TfrmBaseOpt::RefreshNextRuns()
+{
+    if (!meNextRuns || !schedulePrepared_ || !PeriodDown())
+        return;
+    TNextRunsTexts texts;
+    texts.invalid = LookupText("TfrmBaseOpt", "sNextRunsInvalid", true, texts.invalid);
+    texts.ended = LookupText("TfrmBaseOpt", "sNextRunsEnded", true, texts.ended);
+    std::vector<std::string> rows;
+    Variant schedule;
+    std::string error;
+    if (!zrv::BuildScheduleArray(CycleChoice(), schedule, error)) {
+        rows.push_back(texts.invalid + error);
+    } else {
+        TNextRunsInput input;
+        input.settings
+            = RepeatSettings(sePeriodHour->Value(), sePeriodMin->Value(), schedule, RangeChoice());
+        std::vector<std::string> rules;
+        for (const TShiftRule& rule : ruleEditor_.Rules())
+            rules.push_back(ShiftRuleToText(rule));
+        input.ruleList = ShiftRuleList(rules, previewLabels_);
+        input.conditions = previewValues_;
+        input.dates = previewDates_;
+        input.now = ClockStamp(ClockNow());
+        input.dateOrder = DateFormatKind();
+        input.dateSeparator = DateSeparator();
+        rows = NextRunsRows(input, texts);
+    }
+    std::string text;
+    for (const std::string& row : rows)
+        text += (text.empty() ? "" : "\n") + row;
+    meNextRuns->SetText(text);
+}
 
 void TfrmBaseOpt::seDay1Enter(TObject*) { ruleEditor_.SetEditing(true); }
 

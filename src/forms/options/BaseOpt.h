@@ -13,6 +13,7 @@
 #include "forms/base/BaseGene.h"
 #include "forms/options/ShiftRuleEditor.h"
 #include "forms/options/ShiftRuleText.h"
+#include "lib/NextRunsPreview.h"
 #include "lib/ScheduleRequest.h"
 
 #include <string>
@@ -27,6 +28,7 @@ class TEdit;
 class TComboBox;
 class TGSpeedButton;
 class TGroupBox;
+class TMemo;
 class TRadioButton;
 class TZrSpinEdit;
 
@@ -117,6 +119,8 @@ public:
     TComboBox* cboDay1 = nullptr;
     TComboBox* cboDay2 = nullptr;
     TZrSpinEdit* seDay2 = nullptr;
+    TGroupBox* gbNextRuns = nullptr;
+    TMemo* meNextRuns = nullptr;
 
     // ----- State -----
     bool CloseAfterConfirm() const { return closeAfterConfirm_; }
@@ -218,6 +222,7 @@ public:
     void seDay1Enter(TObject* sender);
     void seDay_B1Enter(TObject* sender);
     void seDay_B1Exit(TObject* sender);
+    void NextRunsInputChange(TObject* sender);
 
 private:
     // The required list from this window's own parts (and, while the schedule is on, the list
@@ -239,6 +244,10 @@ private:
     bool FillGenerationTime(Variant& header);
     void SetOKGlyph(TBitBtn* source);
     void PlaceInspectButton();
+    // The next runs of the schedule as edited, each with its moved date conditions, shown under
+    // the schedule page's controls; the conditions are read when the page is shown.
+    void ReadPreviewConditions();
+    void RefreshNextRuns();
     bool PeriodDown() const;
     void SaveSchemeFromPane();
 
@@ -259,6 +268,9 @@ private:
     std::string rangeField_;
     std::string timeField_;
     std::string requiredSnapshot_;
+    Variant previewLabels_;
+    Variant previewValues_;
+    std::vector<TPreviewDate> previewDates_;
     bool ownRequiredCall_ = false;
 };
 

@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/SystemInfo.h"
+#include "support/ScheduleCases.h"
 
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -275,6 +277,54 @@ namespace {
                 std::string::npos)
                 << messages[i][0];
     }
+
+    // The runner on a clock that stops a second before and at every run of the shared schedule
+    // cases: it runs exactly then, with the date conditions the schedule page's preview shows.
+    class JobRunnerScheduleCaseTest : public JobRunnerTest,
+                                      public ::testing::WithParamInterface<size_t> {
+    protected:
+        static TClockTime ClockAt(const std::string& text)
+        {
+            int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+            std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s);
+            return LocalClockTime(y, mo, d, h, mi, s);
+        }
+    };
+
+    TEST_P(JobRunnerScheduleCaseTest, RunsWhenAndWithTheDatesTheCaseSays)
+    {
+        const auto c = schedule_cases::Cases().at(GetParam());
+        SCOPED_TRACE(c.name);
+        Variant request = RunRequest("DS", 6, 2, true);
+        request[1] = schedule_cases::CaseLabels();
+        request[2] = schedule_cases::CaseConditions();
+        request[3] = schedule_cases::SettingsOf(c);
+        request[4] = schedule_cases::RuleListOf(c);
+        const std::string id = Send(request);
+        auto runner = Runner();
+        for (size_t i = 0; i < c.runs.size(); ++i) {
+            SetClock(FixedClock(ClockAt(c.runs[i]) - std::chrono::seconds(1)));
+            EXPECT_EQ(runner->RunDue(), 0) << "before " << c.runs[i];
+            SetClock(FixedClock(ClockAt(c.runs[i])));
+            EXPECT_EQ(runner->RunDue(), 1) << "at " << c.runs[i];
+        }
+        const auto history = runner->Jobs().Runs(id);
+        ASSERT_EQ(history.size(), c.runs.size());
+        for (size_t i = 0; i < c.runs.size(); ++i) {
+            EXPECT_EQ(history[i].dueAt, c.runs[i]);
+            const std::string& range = c.condition6[i];
+            const auto& sent = history[i].conditions;
+            const auto begin = sent.find(range.substr(0, 8));
+            EXPECT_NE(begin, std::string::npos) << sent << " / " << range;
+            EXPECT_NE(sent.find(range.substr(9), begin), std::string::npos) << sent;
+        }
+        // A range that ends runs no more; an endless one goes on.
+        SetClock(FixedClock(ClockAt(c.runs.back()) + std::chrono::hours(24 * 400)));
+        EXPECT_EQ(runner->RunDue(), c.ends ? 0 : 1);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(SharedCases, JobRunnerScheduleCaseTest,
+        ::testing::Range(size_t(0), schedule_cases::Cases().size()));
 
     TEST_F(JobRunnerTest, ARunDueWhileTheServerWasDownRunsOnceAndSaysSo)
     {
