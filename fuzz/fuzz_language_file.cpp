@@ -11,6 +11,7 @@
 #include "platform/components/Memo.h"
 #include "platform/components/Panel.h"
 #include "platform/components/TreeView.h"
+#include "support/TestApplication.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -63,16 +63,27 @@ struct Page {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Page page;
-    static const std::string fields = "sp01.style;sp03.style;sp06.style;ed07.text;edDate.text;"
-                                      "cbo02.itemindex;cbo02.other;chk09.checked;chk09.state;"
-                                      "missing.text;;sp01.style;";
+    static const std::string standard = "sp01.style;sp03.style;sp06.style;ed07.text;edDate.text;"
+                                        "cbo02.itemindex;cbo02.other;chk09.checked;chk09.state;"
+                                        "missing.text;;sp01.style;";
     Host host;
     host.order = size ? 1 + data[0] % 5 : 1;
     std::string text(reinterpret_cast<const char*>(data), size);
+    // An input that starts with "\x02" brings its own field list on its first line.
+    std::string fields = standard;
+    if (text.starts_with('\x02')) {
+        const size_t cut = text.find('\n');
+        fields = text.substr(1, cut == std::string::npos ? cut : cut - 1);
+        text = cut == std::string::npos ? std::string() : text.substr(cut + 1);
+    }
     std::string error;
     ReadSchemeValueText(page.form, fields, text, host, &error);
-    // What was read can be written again.
-    WriteSchemeValueText(page.form, fields, host);
+    // What was read can be written again, and what was written reads back to itself.
+    const std::string written = WriteSchemeValueText(page.form, fields, host);
+    if (!ReadSchemeValueText(page.form, fields, written, host, &error))
+        std::abort();
+    if (WriteSchemeValueText(page.form, fields, host) != written)
+        std::abort();
     auto* sp01 = static_cast<TSelectPanel*>(page.form->FindComponent("sp01"));
     sp01->OrderRange();
     sp01->ConditionValue();

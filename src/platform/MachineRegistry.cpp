@@ -22,14 +22,18 @@ namespace {
     std::mutex gLock;
     Snapshot gSnapshot;
 
-    // Key paths compare without case and without a leading or trailing backslash.
+    // Key paths compare without case and without leading or trailing backslashes and blanks, in
+    // whatever order the two come.
     std::string NormalKey(const std::string& path)
     {
         std::string k = Trim(path);
-        while (!k.empty() && k.front() == '\\')
-            k.erase(k.begin());
-        while (!k.empty() && k.back() == '\\')
-            k.pop_back();
+        while (!k.empty() && (k.front() == '\\' || k.back() == '\\')) {
+            while (!k.empty() && k.front() == '\\')
+                k.erase(k.begin());
+            while (!k.empty() && k.back() == '\\')
+                k.pop_back();
+            k = Trim(k);
+        }
         return k;
     }
 

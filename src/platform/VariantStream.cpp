@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace zrv {
 
@@ -29,6 +30,27 @@ namespace {
         }
 
         msgpack::packer<msgpack::sbuffer>& Packer() { return packer_; }
+
+        // Floating values. The packer writes whole numbers as integers, but its range check lets
+        // 2^64 through to a conversion that no integer holds; such magnitudes go out as they are.
+        template <typename F> void Real(F value)
+        {
+            constexpr F kLargest = static_cast<F>(std::numeric_limits<int64_t>::max());
+            if (!(value > kLargest || value < -kLargest)) {
+                if constexpr (sizeof(F) == 4)
+                    packer_.pack_float(value);
+                else
+                    packer_.pack_double(value);
+                return;
+            }
+            char bytes[1 + sizeof(F)];
+            bytes[0] = static_cast<char>(sizeof(F) == 4 ? 0xca : 0xcb);
+            std::conditional_t<sizeof(F) == 4, uint32_t, uint64_t> bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            for (size_t i = 0; i < sizeof bits; ++i)
+                bytes[sizeof bits - i] = static_cast<char>((bits >> (8 * i)) & 0xff);
+            buffer_.write(bytes, sizeof bytes);
+        }
 
         void Count(size_t n = 1)
         {
@@ -76,15 +98,15 @@ namespace {
                 return;
             case varSingle:
                 Kind(t, 1);
-                packer_.pack_float(static_cast<float>(v.ToDouble()));
+                Real(static_cast<float>(v.ToDouble()));
                 return;
             case varDouble:
                 Kind(t, 1);
-                packer_.pack_double(v.ToDouble());
+                Real(v.ToDouble());
                 return;
             case varDate:
                 Kind(t, 1);
-                packer_.pack_double(v.AsDate());
+                Real(v.AsDate());
                 return;
             case varCurrency:
                 Kind(t, 1);

@@ -78,6 +78,9 @@ TEST(MachineRegistry, ReadsKeysWithoutCaseAndSeesChanges)
         MachineRegistry::ReadString("software\\zrv\\orvane", "clientpath"), "/opt/zrv/client");
     EXPECT_EQ(
         MachineRegistry::ReadString("\\Software\\ZRV\\Orvane\\", "ServerPath"), "C:\\ZRV\\Server");
+    EXPECT_EQ(MachineRegistry::ReadString(" \\ Software\\ZRV\\Orvane \\\t", "ClientPath"),
+        "/opt/zrv/client")
+        << "blanks inside the outer backslashes are trimmed too";
     EXPECT_FALSE(MachineRegistry::ReadString("Software\\ZRV\\Orvane", "ProfileType"));
     EXPECT_FALSE(MachineRegistry::ReadString("Software\\Other", "ClientPath"));
     EXPECT_EQ(MachineRegistry::ValueNames("Software\\ZRV\\Orvane").size(), 2u);

@@ -25,6 +25,12 @@ namespace {
             // Beijing time, without daylight saving, and without needing the zone database.
             setenv("TZ", "CST-8", 1);
             tzset();
+            // The test framework's temporary folder lives in the build tree, apart from the
+            // test runs of other build trees on the same machine.
+            std::error_code tmpError;
+            fs::create_directories(KV_TEST_TMPDIR, tmpError);
+            if (!tmpError)
+                setenv("TEST_TMPDIR", KV_TEST_TMPDIR, 0);
 
             // A folder of the program's own: the system's temporary folder as it was, not
             // whatever a test sets TMPDIR to later.

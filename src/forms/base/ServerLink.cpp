@@ -125,7 +125,9 @@ void TServerLink::ApplyRights(const Variant& answer)
     const std::string t4 = GetField(rights, ",", 4);
     rightFlag7_ = t4.size() >= 7 && t4[6] != 'N';
     rightFlag8_ = t4.size() >= 8 && t4[7] != 'N';
-    const int codePage = static_cast<int>(StrToFloatOr(TextOf(element(5)), 0));
+    // A code page outside any real one (a huge or negative number) is no code page at all.
+    const double page = StrToFloatOr(TextOf(element(5)), 0);
+    const int codePage = page >= 0 && page <= 65535 ? static_cast<int>(page) : 0;
     session_.BaseLimited = CodePageToWide(TextOf(element(4)), codePage);
 }
 

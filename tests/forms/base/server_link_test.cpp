@@ -184,6 +184,9 @@ TEST_F(ServerLinkTest, RightsOfTheUser)
         { "Y,Y,Y,YYYYYYNY", "", "936", false, true, u"" },
         { "Y,Y,Y,YYYYYYY", "x", "", true, false, u"x" }, // a missing character counts as N
         { "Y,Y", "x", "437", false, false, u"x" },
+        // Code pages no integer holds are no code page: the limit is read as it stands.
+        { "Y,Y", "x", "1e300", false, false, u"x" },
+        { "Y,Y", "x", "-5e12", false, false, u"x" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rights);

@@ -19,6 +19,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace zrv::test {
 
 namespace fs = std::filesystem;
@@ -88,7 +90,9 @@ protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::path(::testing::TempDir()) / (std::string("kvsr58s_") + info->name());
+        // The process id keeps test runs of other build trees on this machine apart.
+        root_ = fs::path(::testing::TempDir())
+            / (std::string("kvsr58s_") + info->name() + "_" + std::to_string(::getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_);
         dbPath_ = (root_ / "demo.db").string();
