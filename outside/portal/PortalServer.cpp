@@ -1,34 +1,12 @@
 #include "PortalServer.h"
 
+#include "platform/Markup.h"
+
 #include <httplib.h>
 
 namespace zrv::portal {
 
 namespace {
-
-    std::string Escaped(const std::string& text)
-    {
-        std::string out;
-        for (char c : text) {
-            switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-            }
-        }
-        return out;
-    }
 
     constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     constexpr const char* kMethod = "PORTAL.getAllUser";
@@ -87,15 +65,15 @@ std::string UsersReply(const std::vector<PortalUser>& users, bool withStatus)
         body += "<Status code=\"0\" Description=\"OK\"/>";
     body += "<Content>";
     for (const auto& [id, name] : users)
-        body += "<Record><Field name=\"Id\" value=\"" + Escaped(id)
-            + "\"/><Field name=\"Name\" value=\"" + Escaped(name) + "\"/></Record>";
+        body += "<Record><Field name=\"Id\" value=\"" + EscapeMarkup(id)
+            + "\"/><Field name=\"Name\" value=\"" + EscapeMarkup(name) + "\"/></Record>";
     return body + "</Content></Response>";
 }
 
 std::string StatusReply(const std::string& code, const std::string& description)
 {
-    return std::string(kDeclaration) + "<Response><Status code=\"" + Escaped(code)
-        + "\" Description=\"" + Escaped(description) + "\"/></Response>";
+    return std::string(kDeclaration) + "<Response><Status code=\"" + EscapeMarkup(code)
+        + "\" Description=\"" + EscapeMarkup(description) + "\"/></Response>";
 }
 
 PortalServer::PortalServer(PortalOptions options)

@@ -1,6 +1,7 @@
 #include "TWebReportSite.h"
 
 #include "ReportOutput.h"
+#include "platform/Markup.h"
 
 #include <httplib.h>
 
@@ -15,30 +16,6 @@ namespace {
     {
         return "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>" + title
             + "</title></head><body><h1>" + title + "</h1><p>" + text + "</p></body></html>\n";
-    }
-
-    std::string Escape(const std::string& text)
-    {
-        std::string out;
-        for (char c : text) {
-            switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-            }
-        }
-        return out;
     }
 
 } // namespace
@@ -63,7 +40,7 @@ TWebReportSite::TWebReportSite(std::string root)
             if (!page || !in) {
                 res.status = 404;
                 res.set_content(
-                    Page("404 找不到报表", "没有名为 " + Escape(name) + " 的报表。"), type);
+                    Page("404 找不到报表", "没有名为 " + EscapeMarkup(name) + " 的报表。"), type);
                 return;
             }
             std::stringstream body;

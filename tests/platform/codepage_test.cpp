@@ -1,4 +1,5 @@
 #include "platform/CodePage.h"
+#include "platform/Markup.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -78,4 +79,20 @@ TEST(CodePage, ClassicTextHelpers)
     EXPECT_EQ(UpperCase("aB中"), "AB中");
     EXPECT_TRUE(SameText("Yes", "yES"));
     EXPECT_FALSE(SameText("Yes", "Ye"));
+}
+
+TEST(Markup, TextIsSafeInContentAndInEitherQuotes)
+{
+    struct Case {
+        const char* text;
+        const char* escaped;
+    } cases[] = {
+        { "研发部 \"R&D\" <公共邮箱>", "研发部 &quot;R&amp;D&quot; &lt;公共邮箱&gt;" },
+        { "O'Neil", "O&#39;Neil" },
+        { "行一\r\n行二\t", "行一\r\n行二\t" },
+        { "a\x01\x1f" "b", "ab" }, // not allowed in XML at all
+        { "", "" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EscapeMarkup(c.text), c.escaped) << c.text;
 }

@@ -1,38 +1,11 @@
 #include "HtmlReportWriter.h"
 
 #include "ReportColumns.h"
+#include "platform/Markup.h"
 
 namespace zrv {
 
 namespace {
-
-    std::string Escape(const std::string& text)
-    {
-        std::string out;
-        out.reserve(text.size());
-        for (char c : text) {
-            switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-            }
-        }
-        return out;
-    }
 
     void Notes(std::string& out, const NoteBlock& block, const char* cls)
     {
@@ -40,7 +13,7 @@ namespace {
             return;
         out += "<div class=\"" + std::string(cls) + "\">";
         for (const auto& line : block.lines)
-            out += "<span>" + Escape(line) + "</span>";
+            out += "<span>" + EscapeMarkup(line) + "</span>";
         out += "</div>\n";
     }
 
@@ -52,7 +25,7 @@ std::string RenderReportHtml(const ReportModel& m)
     const int qtyColumn = 8; // "数量"
     std::string out;
     out += "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n<title>"
-        + Escape(m.title)
+        + EscapeMarkup(m.title)
         + "</title>\n<style>\n"
           "body{font-family:\"WenQuanYi Zen Hei\",\"Noto Sans CJK "
           "SC\",sans-serif;font-size:13px;margin:24px;color:#222}\n"
@@ -72,33 +45,33 @@ std::string RenderReportHtml(const ReportModel& m)
           ".signoff{display:flex;justify-content:space-around;margin-top:24px}\n"
           ".footer{margin-top:12px;font-size:12px;color:#444}\n.footer span{display:block}\n"
           "</style>\n</head>\n<body>\n";
-    out += "<div class=\"company\">" + Escape(m.company) + "</div>\n<h1>" + Escape(m.title)
-        + "</h1>\n";
-    out += "<div class=\"meta\"><span>打印日期：" + Escape(m.printDate) + "</span><span>笔数："
-        + std::to_string(m.lineCount) + "</span></div>\n";
+    out += "<div class=\"company\">" + EscapeMarkup(m.company) + "</div>\n<h1>"
+        + EscapeMarkup(m.title) + "</h1>\n";
+    out += "<div class=\"meta\"><span>打印日期：" + EscapeMarkup(m.printDate)
+        + "</span><span>笔数：" + std::to_string(m.lineCount) + "</span></div>\n";
     out += "<div class=\"conditions\">报表条件：";
     for (const auto& [label, value] : m.conditions)
-        out += "<span>" + Escape(label) + "：" + Escape(value) + "</span>";
+        out += "<span>" + EscapeMarkup(label) + "：" + EscapeMarkup(value) + "</span>";
     out += "</div>\n";
 
     auto header = [&] {
         std::string h = "<tr>";
         for (const auto& c : cols)
-            h += "<th>" + Escape(c.title) + "</th>";
+            h += "<th>" + EscapeMarkup(c.title) + "</th>";
         return h + "</tr>\n";
     };
-    auto totalRow
-        = [&](const std::string& label, double quantity, double localAmount, const char* cls) {
-              std::string r = std::string("<tr class=\"") + cls + "\">";
-              r += "<td colspan=\"" + std::to_string(qtyColumn) + "\">" + Escape(label) + "</td>";
-              r += "<td class=\"num\">" + QuantityText(quantity) + "</td>";
-              for (size_t i = qtyColumn + 1; i < cols.size(); ++i) {
-                  const bool local = cols[i].title == "本币金额";
-                  r += std::string("<td")
-                      + (local ? " class=\"num\">" + NumberText(localAmount, 2) : ">") + "</td>";
-              }
-              return r + "</tr>\n";
-          };
+    auto totalRow = [&](const std::string& label, double quantity, double localAmount,
+                        const char* cls) {
+        std::string r = std::string("<tr class=\"") + cls + "\">";
+        r += "<td colspan=\"" + std::to_string(qtyColumn) + "\">" + EscapeMarkup(label) + "</td>";
+        r += "<td class=\"num\">" + QuantityText(quantity) + "</td>";
+        for (size_t i = qtyColumn + 1; i < cols.size(); ++i) {
+            const bool local = cols[i].title == "本币金额";
+            r += std::string("<td") + (local ? " class=\"num\">" + NumberText(localAmount, 2) : ">")
+                + "</td>";
+        }
+        return r + "</tr>\n";
+    };
 
     if (m.groups.empty())
         out += "<p>没有符合条件的进货或退货资料。</p>\n";
@@ -107,13 +80,13 @@ std::string RenderReportHtml(const ReportModel& m)
         out += std::string("<section")
             + (!first && m.pagePerSupplier ? " class=\"page-break\"" : "") + ">\n";
         first = false;
-        out += "<h2>供应商：" + Escape(g.supplier) + " " + Escape(g.supplierName)
+        out += "<h2>供应商：" + EscapeMarkup(g.supplier) + " " + EscapeMarkup(g.supplierName)
             + "</h2>\n<table>\n" + header();
         for (const auto& l : g.lines) {
             out += std::string("<tr") + (l.isReturn ? " class=\"return\"" : "") + ">";
             for (const auto& c : cols)
                 out += std::string("<td") + (c.numeric ? " class=\"num\"" : "") + ">"
-                    + Escape(c.text(l, m.dateKind)) + "</td>";
+                    + EscapeMarkup(c.text(l, m.dateKind)) + "</td>";
             out += "</tr>\n";
         }
         out += totalRow("供应商小计（进货 " + std::to_string(g.receipts) + " 笔，退货 "

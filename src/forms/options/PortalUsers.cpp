@@ -2,6 +2,7 @@
 
 #include "lib/WebService.h"
 #include "lib/XmlHelpers.h"
+#include "platform/Markup.h"
 #include "platform/Variant.h"
 
 #include <libxml/tree.h>
@@ -13,36 +14,6 @@ namespace zrv {
 namespace {
 
     constexpr const char* kCallFailed = "Call portal webservice error! ";
-
-    // Text for an attribute value between double quotes.
-    std::string Escaped(const std::string& text)
-    {
-        std::string out;
-        for (char c : text) {
-            switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
-                    break; // not allowed in XML at all
-                out += c;
-            }
-        }
-        return out;
-    }
 
 } // namespace
 
@@ -75,10 +46,10 @@ std::string PortalRequest(
 {
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Request>   <Access>     "
                        "<Authentication user=\"")
-        + Escaped(userID) + "\" password=\"\"/> "
+        + EscapeMarkup(userID) + "\" password=\"\"/> "
         + "    <Connection application=\"TARVO\" source=\"\"/> " + "    <Organization name=\""
-        + Escaped(companyID) + "\"/> " + "    <Locale language=\"" + Escaped(locale) + "\"/> "
-        + "  </Access> " + "  <RequestContent/> " + "</Request>";
+        + EscapeMarkup(companyID) + "\"/> " + "    <Locale language=\"" + EscapeMarkup(locale)
+        + "\"/> " + "  </Access> " + "  <RequestContent/> " + "</Request>";
 }
 
 TPortalReply ReadPortalReply(const std::string& reply)
