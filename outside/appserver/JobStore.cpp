@@ -1,6 +1,7 @@
 #include "JobStore.h"
 
 #include "ReportStore.h"
+#include "SqlStatement.h"
 
 #include <sqlite3.h>
 
@@ -35,86 +36,15 @@ CREATE TABLE IF NOT EXISTS JOBNOTES (
 CREATE INDEX IF NOT EXISTS JOBNOTES_JOB ON JOBNOTES (JOBID, RUNNO);
 )sql";
 
-    class Statement {
-    public:
-        Statement(sqlite3* db, const char* sql)
-            : db_(db)
-        {
-            if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
-                throw StoreError(std::string("Database error: ") + sqlite3_errmsg(db));
-        }
-        ~Statement() { sqlite3_finalize(stmt_); }
-        Statement(const Statement&) = delete;
-        Statement& operator=(const Statement&) = delete;
-        Statement& Bind(const std::string& text)
-        {
-            sqlite3_bind_text(
-                stmt_, ++next_, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-            return *this;
-        }
-        Statement& Bind(int64_t value)
-        {
-            sqlite3_bind_int64(stmt_, ++next_, value);
-            return *this;
-        }
-        bool Step()
-        {
-            const int rc = sqlite3_step(stmt_);
-            if (rc == SQLITE_ROW)
-                return true;
-            if (rc == SQLITE_DONE)
-                return false;
-            throw StoreError(std::string("Database error: ") + sqlite3_errmsg(db_));
-        }
-        std::string Text(int col) const
-        {
-            const auto* p = sqlite3_column_text(stmt_, col);
-            return p
-                ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(stmt_, col))
-                : std::string();
-        }
-        int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
-
-    private:
-        sqlite3* db_;
-        sqlite3_stmt* stmt_ = nullptr;
-        int next_ = 0;
-    };
-
-    class Transaction {
-    public:
-        explicit Transaction(sqlite3* db)
-            : db_(db)
-        {
-            if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-                throw StoreError(std::string("Database error: ") + sqlite3_errmsg(db));
-        }
-        ~Transaction()
-        {
-            if (!done_)
-                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        void Commit()
-        {
-            if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-                throw StoreError(std::string("Database error: ") + sqlite3_errmsg(db_));
-            done_ = true;
-        }
-
-    private:
-        sqlite3* db_;
-        bool done_ = false;
-    };
-
     const char* const kStateColumns = "JOBID, STATE, NEXTRUN, RUNINDEX, FAILS, OWNER, NOTE, LANE";
 
-    JobStateRow ReadState(const Statement& s, int at = 0)
+    JobStateRow ReadState(const SqlStatement& s, int at = 0)
     {
         return JobStateRow { s.Text(at), s.Text(at + 1), s.Int(at + 2), s.Int(at + 3),
             static_cast<int>(s.Int(at + 4)), s.Text(at + 5), s.Text(at + 6), s.Text(at + 7) };
     }
 
-    JobRunRow ReadRun(const Statement& s)
+    JobRunRow ReadRun(const SqlStatement& s)
     {
         JobRunRow r;
         r.jobId = s.Text(0);
@@ -133,7 +63,7 @@ CREATE INDEX IF NOT EXISTS JOBNOTES_JOB ON JOBNOTES (JOBID, RUNNO);
 
     void WriteState(sqlite3* db, const JobStateRow& row)
     {
-        Statement s(db,
+        SqlStatement s(db,
             "UPDATE JOBSTATE SET STATE = ?, NEXTRUN = ?, RUNINDEX = ?, FAILS = ?, OWNER = ?,"
             " NOTE = ? WHERE JOBID = ?");
         s.Bind(row.state).Bind(row.nextRun).Bind(row.runIndex).Bind(int64_t(row.fails));
@@ -145,7 +75,8 @@ CREATE INDEX IF NOT EXISTS JOBNOTES_JOB ON JOBNOTES (JOBID, RUNNO);
     {
         if (status.empty())
             return;
-        Statement s(db, "UPDATE JOBS SET STATUS = ?, ERRORTEXT = ?, UPDATED = ? WHERE JOBID = ?");
+        SqlStatement s(
+            db, "UPDATE JOBS SET STATUS = ?, ERRORTEXT = ?, UPDATED = ? WHERE JOBID = ?");
         s.Bind(status).Bind(error).Bind(when).Bind(jobId).Step();
     }
 
@@ -169,8 +100,8 @@ JobStore::JobStore(const std::string& path)
         // With the write-ahead log (ReportStore sets it), NORMAL keeps every commit through a
         // crash of the process, which is what a run's record must survive; only a power loss
         // may take the last commits back.
-        Exec("PRAGMA synchronous = NORMAL");
-        Exec(kSchema);
+        SqlExec(db_, "PRAGMA synchronous = NORMAL");
+        SqlPrepareDatabase(db_, kSchema);
     } catch (const StoreError&) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -180,19 +111,11 @@ JobStore::JobStore(const std::string& path)
 
 JobStore::~JobStore() { sqlite3_close(db_); }
 
-void JobStore::Exec(const char* sql) const
-{
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string why = error ? error : sqlite3_errmsg(db_);
-        sqlite3_free(error);
-        throw StoreError("Database error: " + why);
-    }
-}
+void JobStore::Exec(const char* sql) const { SqlExec(db_, sql); }
 
 std::vector<JobStore::NewJob> JobStore::JobsWithoutState(const std::string& afterJobId) const
 {
-    Statement s(db_,
+    SqlStatement s(db_,
         "SELECT J.JOBID, J.STATUS FROM JOBS J WHERE J.JOBID > ?"
         " AND NOT EXISTS (SELECT 1 FROM JOBSTATE S WHERE S.JOBID = J.JOBID) ORDER BY J.JOBID");
     s.Bind(afterJobId);
@@ -204,14 +127,14 @@ std::vector<JobStore::NewJob> JobStore::JobsWithoutState(const std::string& afte
 
 void JobStore::AddState(const JobStateRow& row)
 {
-    Statement s(db_, "INSERT OR IGNORE INTO JOBSTATE VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    SqlStatement s(db_, "INSERT OR IGNORE INTO JOBSTATE VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     s.Bind(row.jobId).Bind(row.state).Bind(row.nextRun).Bind(row.runIndex);
     s.Bind(int64_t(row.fails)).Bind(row.owner).Bind(row.note).Bind(row.lane).Step();
 }
 
 std::optional<JobStateRow> JobStore::State(const std::string& jobId) const
 {
-    Statement s(
+    SqlStatement s(
         db_, (std::string("SELECT ") + kStateColumns + " FROM JOBSTATE WHERE JOBID = ?").c_str());
     s.Bind(jobId);
     if (!s.Step())
@@ -221,7 +144,7 @@ std::optional<JobStateRow> JobStore::State(const std::string& jobId) const
 
 std::vector<JobStateRow> JobStore::Due(TRunStamp now, const std::string& lane, int limit) const
 {
-    Statement s(db_,
+    SqlStatement s(db_,
         (std::string("SELECT ") + kStateColumns
             + " FROM JOBSTATE WHERE STATE = 'W' AND LANE = ? AND NEXTRUN <= ?"
               " ORDER BY NEXTRUN, JOBID LIMIT ?")
@@ -235,7 +158,7 @@ std::vector<JobStateRow> JobStore::Due(TRunStamp now, const std::string& lane, i
 
 std::optional<TRunStamp> JobStore::EarliestWaiting() const
 {
-    Statement s(db_, "SELECT MIN(NEXTRUN) FROM JOBSTATE WHERE STATE = 'W'");
+    SqlStatement s(db_, "SELECT MIN(NEXTRUN) FROM JOBSTATE WHERE STATE = 'W'");
     if (!s.Step() || s.Text(0).empty())
         return std::nullopt;
     return s.Int(0);
@@ -243,7 +166,7 @@ std::optional<TRunStamp> JobStore::EarliestWaiting() const
 
 std::vector<JobStateRow> JobStore::Running() const
 {
-    Statement s(
+    SqlStatement s(
         db_, (std::string("SELECT ") + kStateColumns + " FROM JOBSTATE WHERE STATE = 'R'").c_str());
     std::vector<JobStateRow> rows;
     while (s.Step())
@@ -253,14 +176,14 @@ std::vector<JobStateRow> JobStore::Running() const
 
 bool JobStore::TakeRun(const JobStateRow& expected, const std::string& owner, const JobRunRow& run)
 {
-    Transaction t(db_);
-    Statement s(db_,
+    SqlTransaction t(db_);
+    SqlStatement s(db_,
         "UPDATE JOBSTATE SET STATE = 'R', OWNER = ? WHERE JOBID = ? AND STATE = 'W'"
         " AND NEXTRUN = ? AND RUNINDEX = ?");
     s.Bind(owner).Bind(expected.jobId).Bind(expected.nextRun).Bind(expected.runIndex).Step();
     if (sqlite3_changes(db_) != 1)
         return false;
-    Statement r(
+    SqlStatement r(
         db_, "INSERT OR REPLACE INTO JOBRUNS VALUES (?, ?, ?, ?, ?, '', 'R', '', '', ?, ?)");
     r.Bind(run.jobId).Bind(run.runNo).Bind(int64_t(run.attempt)).Bind(run.dueAt).Bind(run.started);
     r.Bind(run.note).Bind(run.conditions).Step();
@@ -270,8 +193,8 @@ bool JobStore::TakeRun(const JobStateRow& expected, const std::string& owner, co
 
 void JobStore::EndRun(const JobRunRow& run, const JobStateRow& after, const std::string& jobStatus)
 {
-    Transaction t(db_);
-    Statement r(db_,
+    SqlTransaction t(db_);
+    SqlStatement r(db_,
         "UPDATE JOBRUNS SET ENDED = ?, STATUS = ?, OUTPUT = ?, ERRORTEXT = ?, NOTE = ?,"
         " CONDITIONS = ? WHERE JOBID = ? AND RUNNO = ? AND ATTEMPT = ?");
     r.Bind(run.ended).Bind(run.status).Bind(run.output).Bind(run.errorText).Bind(run.note);
@@ -289,7 +212,7 @@ void JobStore::MarkInterrupted(
 
 std::vector<JobRunRow> JobStore::Runs(const std::string& jobId) const
 {
-    Statement s(db_, "SELECT * FROM JOBRUNS WHERE JOBID = ? ORDER BY RUNNO, ATTEMPT");
+    SqlStatement s(db_, "SELECT * FROM JOBRUNS WHERE JOBID = ? ORDER BY RUNNO, ATTEMPT");
     s.Bind(jobId);
     std::vector<JobRunRow> rows;
     while (s.Step())
@@ -299,7 +222,7 @@ std::vector<JobRunRow> JobStore::Runs(const std::string& jobId) const
 
 std::optional<JobRunRow> JobStore::LastRun(const std::string& jobId) const
 {
-    Statement s(
+    SqlStatement s(
         db_, "SELECT * FROM JOBRUNS WHERE JOBID = ? ORDER BY RUNNO DESC, ATTEMPT DESC LIMIT 1");
     s.Bind(jobId);
     if (!s.Step())
@@ -309,14 +232,14 @@ std::optional<JobRunRow> JobStore::LastRun(const std::string& jobId) const
 
 void JobStore::AddNote(const JobNoteRow& n)
 {
-    Statement s(db_, "INSERT INTO JOBNOTES VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    SqlStatement s(db_, "INSERT INTO JOBNOTES VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     s.Bind(n.jobId).Bind(n.runNo).Bind(n.channel).Bind(n.recipient).Bind(n.address);
     s.Bind(n.status).Bind(n.detail).Bind(n.sent).Step();
 }
 
 std::vector<JobNoteRow> JobStore::Notes(const std::string& jobId) const
 {
-    Statement s(db_, "SELECT * FROM JOBNOTES WHERE JOBID = ? ORDER BY RUNNO, rowid");
+    SqlStatement s(db_, "SELECT * FROM JOBNOTES WHERE JOBID = ? ORDER BY RUNNO, rowid");
     s.Bind(jobId);
     std::vector<JobNoteRow> rows;
     while (s.Step())
@@ -327,7 +250,7 @@ std::vector<JobNoteRow> JobStore::Notes(const std::string& jobId) const
 
 std::vector<JobListRow> JobStore::JobsOf(const std::string& user) const
 {
-    Statement s(db_,
+    SqlStatement s(db_,
         "SELECT J.JOBID, J.PROGRAMME, J.CREATOR, J.MODE, J.KIND, J.STATUS, J.CREATED,"
         " S.JOBID, S.STATE, S.NEXTRUN, S.RUNINDEX, S.FAILS, S.OWNER, S.NOTE, S.LANE"
         " FROM JOBS J LEFT JOIN JOBSTATE S ON S.JOBID = J.JOBID"

@@ -1,18 +1,18 @@
 #include "ReportStore.h"
 
+#include "SqlStatement.h"
+
 #include "platform/Clock.h"
 #include "platform/SystemInfo.h"
 #include "platform/VariantStream.h"
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <thread>
 
 namespace zrv {
 
@@ -65,93 +65,6 @@ INSERT OR IGNORE INTO RIGHTS VALUES ('*', '*', 'Y,Y,Y,YYYYYYYY', '');
 PRAGMA user_version = 1;
 )sql";
 
-    // One prepared statement, finalized on every path.
-    class Statement {
-    public:
-        Statement(sqlite3* db, const char* sql)
-            : db_(db)
-        {
-            if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
-                throw StoreError(std::string("Database error: ") + sqlite3_errmsg(db));
-        }
-        ~Statement() { sqlite3_finalize(stmt_); }
-        Statement(const Statement&) = delete;
-        Statement& operator=(const Statement&) = delete;
-
-        Statement& Bind(const std::string& text)
-        {
-            sqlite3_bind_text(
-                stmt_, ++next_, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-            return *this;
-        }
-        Statement& Bind(int64_t value)
-        {
-            sqlite3_bind_int64(stmt_, ++next_, value);
-            return *this;
-        }
-        Statement& BindBlob(const std::string& bytes)
-        {
-            sqlite3_bind_blob(
-                stmt_, ++next_, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-            return *this;
-        }
-        // True while there is a row.
-        bool Step()
-        {
-            const int rc = sqlite3_step(stmt_);
-            if (rc == SQLITE_ROW)
-                return true;
-            if (rc == SQLITE_DONE)
-                return false;
-            throw StoreError(std::string("Database error: ") + sqlite3_errmsg(db_));
-        }
-        std::string Text(int col) const
-        {
-            const auto* p = sqlite3_column_text(stmt_, col);
-            return p
-                ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(stmt_, col))
-                : std::string();
-        }
-        std::string Blob(int col) const
-        {
-            const void* p = sqlite3_column_blob(stmt_, col);
-            return p ? std::string(static_cast<const char*>(p), sqlite3_column_bytes(stmt_, col))
-                     : std::string();
-        }
-        int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }
-
-    private:
-        sqlite3* db_;
-        sqlite3_stmt* stmt_ = nullptr;
-        int next_ = 0;
-    };
-
-    // Commits when Commit is called, rolls back otherwise.
-    class Transaction {
-    public:
-        explicit Transaction(sqlite3* db)
-            : db_(db)
-        {
-            if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-                throw StoreError(std::string("Database error: ") + sqlite3_errmsg(db));
-        }
-        ~Transaction()
-        {
-            if (!done_)
-                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        }
-        void Commit()
-        {
-            if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-                throw StoreError(std::string("Database error: ") + sqlite3_errmsg(db_));
-            done_ = true;
-        }
-
-    private:
-        sqlite3* db_;
-        bool done_ = false;
-    };
-
     std::string Now(const char* format)
     {
         const std::tm local = LocalNowTm();
@@ -160,7 +73,7 @@ PRAGMA user_version = 1;
         return buf;
     }
 
-    JobRecord ReadJob(const Statement& s)
+    JobRecord ReadJob(const SqlStatement& s)
     {
         JobRecord j;
         j.jobId = s.Text(0);
@@ -185,7 +98,7 @@ PRAGMA user_version = 1;
         return j;
     }
 
-    SchemeRow ReadScheme(const Statement& s)
+    SchemeRow ReadScheme(const SqlStatement& s)
     {
         return SchemeRow { s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Text(5) };
     }
@@ -207,26 +120,13 @@ ReportStore::ReportStore(const std::string& path)
         throw StoreError("Cannot open the server database " + path + ": " + why);
     }
     sqlite3_busy_timeout(db_, 10000);
-    // Switching to the write-ahead log and creating the tables can meet another connection's
-    // lock without the busy handler being asked (SQLite does not wait where waiting could
-    // deadlock): try again for as long as the busy timeout would have waited.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-        try {
-            Exec("PRAGMA journal_mode = WAL");
-            Exec(kSchema);
-            break;
-        } catch (const StoreError& e) {
-            const int code = sqlite3_errcode(db_) & 0xff;
-            if ((code == SQLITE_BUSY || code == SQLITE_LOCKED)
-                && std::chrono::steady_clock::now() < until) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                continue;
-            }
-            sqlite3_close(db_);
-            db_ = nullptr;
-            throw StoreError("Cannot prepare the server database " + path + ": " + e.what());
-        }
+    try {
+        SqlPrepareDatabase(db_, "PRAGMA journal_mode = WAL");
+        SqlPrepareDatabase(db_, kSchema);
+    } catch (const StoreError& e) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw StoreError("Cannot prepare the server database " + path + ": " + e.what());
     }
 }
 
@@ -265,33 +165,25 @@ std::string ReportStore::DateTimeText(const Variant& value)
     return buf;
 }
 
-void ReportStore::Exec(const char* sql) const
-{
-    char* error = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string why = error ? error : sqlite3_errmsg(db_);
-        sqlite3_free(error);
-        throw StoreError("Database error: " + why);
-    }
-}
+void ReportStore::Exec(const char* sql) const { SqlExec(db_, sql); }
 
 std::string ReportStore::Setting(const std::string& name, const std::string& fallback) const
 {
-    Statement s(db_, "SELECT VALUE FROM SETTINGS WHERE NAME = ?");
+    SqlStatement s(db_, "SELECT VALUE FROM SETTINGS WHERE NAME = ?");
     s.Bind(name);
     return s.Step() ? s.Text(0) : fallback;
 }
 
 void ReportStore::SetSetting(const std::string& name, const std::string& value)
 {
-    Statement s(db_, "INSERT OR REPLACE INTO SETTINGS VALUES (?, ?)");
+    SqlStatement s(db_, "INSERT OR REPLACE INTO SETTINGS VALUES (?, ?)");
     s.Bind(name).Bind(value).Step();
 }
 
 RightsRow ReportStore::Rights(const std::string& user, const std::string& programme) const
 {
     // The most specific row wins: exact user before "*", then exact program before "*".
-    Statement s(db_,
+    SqlStatement s(db_,
         "SELECT POWER, BASELIMITED FROM RIGHTS"
         " WHERE CREATOR IN (?, '*') AND PROGRAMME IN (?, '*')"
         " ORDER BY CREATOR = '*', PROGRAMME = '*' LIMIT 1");
@@ -304,7 +196,7 @@ RightsRow ReportStore::Rights(const std::string& user, const std::string& progra
 void ReportStore::SetRights(
     const std::string& user, const std::string& programme, const RightsRow& rights)
 {
-    Statement s(db_, "INSERT OR REPLACE INTO RIGHTS VALUES (?, ?, ?, ?)");
+    SqlStatement s(db_, "INSERT OR REPLACE INTO RIGHTS VALUES (?, ?, ?, ?)");
     s.Bind(user).Bind(programme).Bind(rights.power).Bind(rights.baseLimited).Step();
 }
 
@@ -313,30 +205,31 @@ std::string ReportStore::AddJob(JobRecord job)
     const std::string blob = EncodeValue(job.request);
     const std::string day = Now("%Y%m%d");
     job.created = job.updated = Now("%Y-%m-%d %H:%M:%S");
-    Transaction t(db_);
+    SqlTransaction t(db_);
     int64_t number = 1;
     {
-        Statement s(db_, "SELECT LAST FROM JOBSEQ WHERE DAY = ?");
+        SqlStatement s(db_, "SELECT LAST FROM JOBSEQ WHERE DAY = ?");
         s.Bind(day);
         if (s.Step())
             number = s.Int(0) + 1;
     }
-    Statement(db_, "INSERT OR REPLACE INTO JOBSEQ VALUES (?, ?)").Bind(day).Bind(number).Step();
+    SqlStatement(db_, "INSERT OR REPLACE INTO JOBSEQ VALUES (?, ?)").Bind(day).Bind(number).Step();
     char id[32];
     std::snprintf(id, sizeof id, "%s%06lld", day.c_str(), static_cast<long long>(number));
     job.jobId = id;
-    Statement s(db_, "INSERT INTO JOBS VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    SqlStatement s(db_, "INSERT INTO JOBS VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     s.Bind(job.jobId).Bind(job.programme).Bind(job.company).Bind(job.creator).Bind(job.dbName);
     s.Bind(job.kind).Bind(job.mode).Bind(job.runAt).Bind(job.computer).Bind(job.status);
     s.Bind(job.errorText).Bind(job.created).Bind(job.updated).BindBlob(blob).Step();
     if (job.repeat) {
         const RepeatRecord& r = *job.repeat;
-        Statement p(db_, "INSERT INTO REPEATS VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        SqlStatement p(
+            db_, "INSERT INTO REPEATS VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         p.Bind(job.jobId).Bind(r.flag).Bind(r.runTime).Bind(r.scheduleKind).Bind(r.every);
         p.Bind(r.weekday).Bind(r.monthMode).Bind(r.dayOfMonth).Bind(r.ordinal).Bind(r.rangeKind);
         p.Bind(r.startDate).Bind(r.times).Bind(r.endDate).BindBlob(EncodeValue(r.schedule)).Step();
         for (size_t i = 0; i < r.rules.size(); ++i)
-            Statement(db_, "INSERT INTO REPEATRULES VALUES (?, ?, ?)")
+            SqlStatement(db_, "INSERT INTO REPEATRULES VALUES (?, ?, ?)")
                 .Bind(job.jobId)
                 .Bind(static_cast<int64_t>(i + 1))
                 .Bind(r.rules[i])
@@ -348,7 +241,7 @@ std::string ReportStore::AddJob(JobRecord job)
 
 std::optional<JobRecord> ReportStore::Job(const std::string& jobId) const
 {
-    Statement s(db_, "SELECT * FROM JOBS WHERE JOBID = ?");
+    SqlStatement s(db_, "SELECT * FROM JOBS WHERE JOBID = ?");
     s.Bind(jobId);
     if (!s.Step())
         return std::nullopt;
@@ -357,7 +250,7 @@ std::optional<JobRecord> ReportStore::Job(const std::string& jobId) const
 
 std::optional<RepeatRecord> ReportStore::Repeat(const std::string& jobId) const
 {
-    Statement s(db_, "SELECT * FROM REPEATS WHERE JOBID = ?");
+    SqlStatement s(db_, "SELECT * FROM REPEATS WHERE JOBID = ?");
     s.Bind(jobId);
     if (!s.Step())
         return std::nullopt;
@@ -379,7 +272,7 @@ std::optional<RepeatRecord> ReportStore::Repeat(const std::string& jobId) const
     } catch (const VariantStreamError& e) {
         throw StoreError("The schedule of job " + jobId + " cannot be read: " + e.what());
     }
-    Statement rules(db_, "SELECT RULETEXT FROM REPEATRULES WHERE JOBID = ? ORDER BY POSITION");
+    SqlStatement rules(db_, "SELECT RULETEXT FROM REPEATRULES WHERE JOBID = ? ORDER BY POSITION");
     rules.Bind(jobId);
     while (rules.Step())
         r.rules.push_back(rules.Text(0));
@@ -388,7 +281,7 @@ std::optional<RepeatRecord> ReportStore::Repeat(const std::string& jobId) const
 
 std::vector<std::string> ReportStore::JobIds() const
 {
-    Statement s(db_, "SELECT JOBID FROM JOBS ORDER BY JOBID");
+    SqlStatement s(db_, "SELECT JOBID FROM JOBS ORDER BY JOBID");
     std::vector<std::string> ids;
     while (s.Step())
         ids.push_back(s.Text(0));
@@ -398,7 +291,7 @@ std::vector<std::string> ReportStore::JobIds() const
 bool ReportStore::UpdateJobStatus(const std::string& jobId, const std::string& status,
     const std::string& errorText, const std::string& when)
 {
-    Statement s(db_, "UPDATE JOBS SET STATUS = ?, ERRORTEXT = ?, UPDATED = ? WHERE JOBID = ?");
+    SqlStatement s(db_, "UPDATE JOBS SET STATUS = ?, ERRORTEXT = ?, UPDATED = ? WHERE JOBID = ?");
     s.Bind(status)
         .Bind(errorText)
         .Bind(when.empty() ? Now("%Y-%m-%d %H:%M:%S") : when)
@@ -410,7 +303,8 @@ bool ReportStore::UpdateJobStatus(const std::string& jobId, const std::string& s
 std::optional<SchemeRow> ReportStore::Scheme(
     const std::string& name, const std::string& creator, const std::string& programme) const
 {
-    Statement s(db_, "SELECT * FROM GENES WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?");
+    SqlStatement s(
+        db_, "SELECT * FROM GENES WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?");
     s.Bind(name).Bind(creator).Bind(programme);
     if (!s.Step())
         return std::nullopt;
@@ -420,7 +314,8 @@ std::optional<SchemeRow> ReportStore::Scheme(
 std::vector<SchemeRow> ReportStore::Schemes(
     const std::string& creator, const std::string& programme) const
 {
-    Statement s(db_, "SELECT * FROM GENES WHERE CREATOR = ? AND PROGRAMME = ? ORDER BY NCONDITION");
+    SqlStatement s(
+        db_, "SELECT * FROM GENES WHERE CREATOR = ? AND PROGRAMME = ? ORDER BY NCONDITION");
     s.Bind(creator).Bind(programme);
     std::vector<SchemeRow> rows;
     while (s.Step())
@@ -430,7 +325,7 @@ std::vector<SchemeRow> ReportStore::Schemes(
 
 bool ReportStore::SaveScheme(const SchemeRow& row, bool replace)
 {
-    Statement s(db_,
+    SqlStatement s(db_,
         replace ? "INSERT OR REPLACE INTO GENES VALUES (?, ?, ?, ?, ?, ?)"
                 : "INSERT OR IGNORE INTO GENES VALUES (?, ?, ?, ?, ?, ?)");
     s.Bind(row.name)
@@ -446,7 +341,7 @@ bool ReportStore::SaveScheme(const SchemeRow& row, bool replace)
 bool ReportStore::DeleteScheme(
     const std::string& name, const std::string& creator, const std::string& programme)
 {
-    Statement s(db_, "DELETE FROM GENES WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?");
+    SqlStatement s(db_, "DELETE FROM GENES WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?");
     s.Bind(name).Bind(creator).Bind(programme).Step();
     return sqlite3_changes(db_) > 0;
 }
@@ -454,12 +349,12 @@ bool ReportStore::DeleteScheme(
 ReportStore::Rename ReportStore::RenameScheme(const std::string& oldName,
     const std::string& newName, const std::string& creator, const std::string& programme)
 {
-    Transaction t(db_);
+    SqlTransaction t(db_);
     if (!Scheme(oldName, creator, programme))
         return Rename::Missing;
     if (newName != oldName && Scheme(newName, creator, programme))
         return Rename::Taken;
-    Statement s(db_,
+    SqlStatement s(db_,
         "UPDATE GENES SET NCONDITION = ? WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?");
     s.Bind(newName).Bind(oldName).Bind(creator).Bind(programme).Step();
     t.Commit();
