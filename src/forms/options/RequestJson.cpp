@@ -1,5 +1,7 @@
 #include "forms/options/RequestJson.h"
 
+#include "platform/CodePage.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -39,20 +41,8 @@ namespace {
         }
         if (cp < 0x20 || cp == 0x7F) {
             AppendEscaped(out, cp);
-        } else if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+            AppendUtf8(out, cp);
         }
     }
 
