@@ -88,14 +88,7 @@ JobStore::JobStore(const std::string& path)
     {
         ReportStore prepare(path);
     }
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
-        != SQLITE_OK) {
-        const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw StoreError("Cannot open the server database " + path + ": " + why);
-    }
-    sqlite3_busy_timeout(db_, 10000);
+    db_ = SqlOpen(path, SQLITE_OPEN_READWRITE);
     try {
         // With the write-ahead log (ReportStore sets it), NORMAL keeps every commit through a
         // crash of the process, which is what a run's record must survive; only a power loss

@@ -111,15 +111,7 @@ ReportStore::ReportStore(const std::string& path)
     const auto folder = std::filesystem::path(path).parent_path();
     if (!folder.empty())
         ForceDirectories(folder.string());
-    if (sqlite3_open_v2(path.c_str(), &db_,
-            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
-        != SQLITE_OK) {
-        const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw StoreError("Cannot open the server database " + path + ": " + why);
-    }
-    sqlite3_busy_timeout(db_, 10000);
+    db_ = SqlOpen(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     try {
         SqlPrepareDatabase(db_, "PRAGMA journal_mode = WAL");
         SqlPrepareDatabase(db_, kSchema);

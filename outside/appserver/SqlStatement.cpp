@@ -84,6 +84,18 @@ void SqlTransaction::Commit()
     done_ = true;
 }
 
+sqlite3* SqlOpen(const std::string& path, int flags)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw StoreError("Cannot open the server database " + path + ": " + why);
+    }
+    sqlite3_busy_timeout(db, 10000);
+    return db;
+}
+
 void SqlExec(sqlite3* db, const char* sql)
 {
     char* error = nullptr;

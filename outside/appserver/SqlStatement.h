@@ -48,6 +48,9 @@ private:
     bool done_ = false;
 };
 
+// Opens a server database with a ten-second busy timeout; raises StoreError naming the path.
+sqlite3* SqlOpen(const std::string& path, int flags);
+
 // Runs SQL text; raises StoreError.
 void SqlExec(sqlite3* db, const char* sql);
 
