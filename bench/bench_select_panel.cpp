@@ -53,12 +53,24 @@ void AddListRowOneByOne(benchmark::State& state, bool chinese)
             panel->AddListRow(row);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
     panel->Free();
 }
 void BM_AddListRowAscii(benchmark::State& state) { AddListRowOneByOne(state, false); }
 void BM_AddListRowChinese(benchmark::State& state) { AddListRowOneByOne(state, true); }
-BENCHMARK(BM_AddListRowAscii)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddListRowChinese)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+// Sizes far enough apart for the growth to show; the fitted order is printed as _BigO.
+BENCHMARK(BM_AddListRowAscii)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_AddListRowChinese)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 void BM_FillListFromRows(benchmark::State& state)
 {
@@ -71,7 +83,7 @@ void BM_FillListFromRows(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
     panel->Free();
 }
-BENCHMARK(BM_FillListFromRows)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillListFromRows)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -818,6 +818,10 @@ bool TSelectPanel::AddListRows(const std::vector<std::vector<std::string>>& rows
             TListColumn* c = columns->Add();
             c->SetCaption("Data" + std::to_string(columns->Count()));
         }
+        if (rows.size() == 1 && IsKept()) {
+            AddKeptRow(rows.front());
+            return true;
+        }
         TListItems* items = listBox_->Items();
         // One row goes straight to its place in a sorted list; many are sorted once at the end.
         const bool inPlace = sortListBox_ && rows.size() == 1 && IsSorted();
@@ -835,12 +839,72 @@ bool TSelectPanel::AddListRows(const std::vector<std::vector<std::string>>& rows
         if (sortListBox_ && !inPlace)
             SortList();
         RemoveDuplicates();
+        Keep();
         if (listBox_->ColumnsAutoSize())
             SizeColumns(rows.size() == 1 ? &rows.front() : nullptr);
         return true;
     } catch (const std::exception&) {
+        kept_.valid = false;
         return false;
     }
+}
+
+bool TSelectPanel::IsKept() const
+{
+    // A list view that sorts itself on every change moves rows behind the panel's back.
+    const TSortType own = listBox_->SortType();
+    return kept_.valid && kept_.version == listBox_->Items()->Version() && own != TSortType::stText
+        && own != TSortType::stBoth && kept_.sorted == sortListBox_
+        && kept_.checkDuplicate == checkDuplicate_ && kept_.sortColumn == sortColumn_
+        && kept_.sortDescending == sortDescending_;
+}
+
+void TSelectPanel::Keep()
+{
+    TListItems* items = listBox_->Items();
+    kept_.valid = true;
+    kept_.version = items->Version();
+    kept_.sorted = sortListBox_;
+    kept_.checkDuplicate = checkDuplicate_;
+    kept_.sortColumn = sortColumn_;
+    kept_.sortDescending = sortDescending_;
+    kept_.width = items->Count() > 0 ? items->Item(0)->SubItems()->Count() : 0;
+}
+
+// One row added to the list as AddListRows left it: the row goes to its place, is padded as the
+// others are, and only its neighbours can be its duplicates. The same rows stay as the whole
+// treatment (stable sort, then the later of two neighbours with the same caption removed)
+// would leave them.
+void TSelectPanel::AddKeptRow(const std::vector<std::string>& values)
+{
+    TListItems* items = listBox_->Items();
+    const int columns = listBox_->Columns()->Count();
+    const int at = sortListBox_ ? UpperBound(values) : items->Count();
+    items->BeginUpdate();
+    TListItem* item = items->Insert(at);
+    item->SetCaption(values[0]);
+    TStrings* sub = item->SubItems();
+    sub->BeginUpdate();
+    for (size_t i = 1; i < values.size() && static_cast<int>(i) < columns; ++i)
+        sub->Add(values[i]);
+    while (sub->Count() < kept_.width)
+        sub->Add("");
+    sub->EndUpdate();
+    items->EndUpdate();
+    if (sub->Count() > kept_.width)
+        PadRows();
+    if (checkDuplicate_ != TCheckDuplicate::cd_None) {
+        items->BeginUpdate();
+        for (int i : { at + 1, at })
+            if (i >= 1 && i < items->Count()
+                && SameCaption(
+                    items->Item(i)->Caption(), items->Item(i - 1)->Caption(), checkDuplicate_))
+                items->Delete(i);
+        items->EndUpdate();
+    }
+    Keep();
+    if (listBox_->ColumnsAutoSize())
+        SizeColumns(&values);
 }
 
 void TSelectPanel::PadRows()

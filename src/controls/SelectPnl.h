@@ -25,6 +25,7 @@
 #include "platform/components/Strings.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -274,6 +275,9 @@ private:
     bool IsSorted() const;
     int UpperBound(const std::vector<std::string>& values) const;
     static std::string Cell(const TListItem* item, int column);
+    bool IsKept() const;
+    void Keep();
+    void AddKeptRow(const std::vector<std::string>& values);
 
     TSelectStyle style_ = TSelectStyle::sp_Range;
     TSelectStyle layoutStyle_ = TSelectStyle::sp_Range;
@@ -306,6 +310,20 @@ private:
     bool quiet_ = false;
     std::vector<size_t> columnBytes_; // the longest text of each column, in bytes
     int columnBytesRows_ = -1; // the rows they were measured over; -1: measure again
+    // The list as AddListRows left it: its version, the settings it was put in order under and
+    // the sub-value count of every row. While the list and the settings are the same, it is
+    // still in order and free of neighbouring duplicates, and one more row needs only its place
+    // and its neighbours looked at.
+    struct KeptList {
+        bool valid = false;
+        uint64_t version = 0;
+        bool sorted = false;
+        TCheckDuplicate checkDuplicate = TCheckDuplicate::cd_None;
+        int sortColumn = 0;
+        bool sortDescending = false;
+        int width = 0;
+    };
+    KeptList kept_;
 
     TVixCheckBox* checkBox_ = nullptr;
     TPanel* rangePage_ = nullptr;

@@ -207,6 +207,77 @@ TEST_F(PanelFixture, TheListIsOrderedByTheSortColumn)
     EXPECT_EQ(Captions(), (std::vector<std::string> { "C", "d", "b", "a" }));
 }
 
+// Rows added one at a time end as the whole treatment leaves them: in order (equals in the
+// order they came), then the later of two neighbours with the same caption dropped.
+TEST_F(PanelFixture, RowsAddedOneByOneTakeTheirPlaceAndDropDuplicates)
+{
+    using CD = TCheckDuplicate;
+    using Rows_ = std::vector<std::vector<std::string>>;
+    struct Case {
+        const char* what;
+        CD mode;
+        int column; // the sort column; -1 descending by sub-value 1
+        Rows_ added;
+        Rows_ want;
+    };
+    const Case cases[] = {
+        { "by caption, equals as they came", CD::cd_None, 0,
+            { { "b", "1" }, { "a", "2" }, { "c", "3" }, { "a", "4" } },
+            { { "a", "2" }, { "a", "4" }, { "b", "1" }, { "c", "3" } } },
+        { "by a sub-value, then the caption", CD::cd_None, 1,
+            { { "x", "2" }, { "y", "1" }, { "z", "2" }, { "w", "1" } },
+            { { "w", "1" }, { "y", "1" }, { "x", "2" }, { "z", "2" } } },
+        { "descending", CD::cd_None, -1, { { "p", "1" }, { "q", "3" }, { "r", "2" } },
+            { { "q", "3" }, { "r", "2" }, { "p", "1" } } },
+        { "duplicates without regard to case", CD::cd_CaseInsensitive, 0,
+            { { "b" }, { "A" }, { "a" }, { "B" }, { "c" } }, { { "A" }, { "b" }, { "c" } } },
+        { "a duplicate that comes first drops the later neighbour", CD::cd_CheckCase, 1,
+            { { "k", "2" }, { "j", "1" }, { "k", "1" } }, { { "j", "1" }, { "k", "1" } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.reset(CreateForm<TLookupForm>());
+        panel = form->Make<TSelectPanel>("sp01", form.get(), 8, 8, 353, 45);
+        panel->SetStyle(TSelectStyle::sp_Discrete);
+        panel->SetSortListBox(true);
+        panel->SetCheckDuplicate(c.mode);
+        for (int k = 0; k < (c.column < 0 ? 2 : c.column); ++k)
+            panel->SortByColumn(1); // twice: descending
+        for (const auto& row : c.added)
+            ASSERT_TRUE(panel->AddListRow(row));
+        EXPECT_EQ(Rows(), c.want);
+    }
+}
+
+// A row added after the list was changed through its items (not through the panel) finds its
+// place in the list as it is now.
+TEST_F(PanelFixture, ARowAddedAfterTheItemsChangedSeesTheChange)
+{
+    panel->SetStyle(TSelectStyle::sp_Discrete);
+    panel->SetSortListBox(true);
+    panel->AddListRow({ "b" });
+    panel->AddListRow({ "d" });
+    panel->Items()->Item(0)->SetCaption("e");
+    panel->AddListRow({ "c" });
+    EXPECT_EQ(Captions(), (std::vector<std::string> { "c", "d", "e" }));
+
+    panel->ClearListRows();
+    panel->SortByColumn(1);
+    panel->AddListRow({ "a", "2" });
+    panel->AddListRow({ "b", "3" });
+    panel->Items()->Item(0)->SubItems()->Put(0, "9");
+    panel->AddListRow({ "c", "5" });
+    EXPECT_EQ(Captions(), (std::vector<std::string> { "b", "c", "a" }));
+
+    panel->ClearListRows();
+    panel->SortByColumn(0);
+    panel->AddListRow({ "a" });
+    panel->Items()->Item(0)->SubItems()->Add("x");
+    panel->AddListRow({ "b" });
+    EXPECT_EQ(Rows(), (std::vector<std::vector<std::string>> { { "a", "x" }, { "b", "" } }))
+        << "padded to the longest row as it is now";
+}
+
 TEST_F(PanelFixture, ColumnsAreSizedByTheLongestTextInBytes)
 {
     OverrideSystemCodePage(936);

@@ -89,12 +89,14 @@ public:
         if (index < 0 || index >= Count())
             return;
         lines_[static_cast<size_t>(index)] = s;
+        Changed();
         Show();
     }
     void Insert(int index, const std::string& s) override
     {
         index = std::clamp(index, 0, Count());
         lines_.insert(lines_.begin() + index, s);
+        Changed();
         Show();
     }
     void Delete(int index) override
@@ -102,11 +104,13 @@ public:
         if (index < 0 || index >= Count())
             return;
         lines_.erase(lines_.begin() + index);
+        Changed();
         Show();
     }
     void Clear() override
     {
         lines_.clear();
+        Changed();
         Show();
     }
 
@@ -118,6 +122,11 @@ protected:
     }
 
 private:
+    void Changed()
+    {
+        if (item_->owner_)
+            ++item_->owner_->version_;
+    }
     void Show()
     {
         if (UpdateCount() > 0 || !item_->item_)
@@ -174,7 +183,10 @@ int TListColumn::Width() const
 
 void TListColumn::SetWidth(int w)
 {
-    width_ = std::max(w, 0);
+    w = std::max(w, 0);
+    if (w == width_ && Width() == w)
+        return; // nothing to show again
+    width_ = w;
     Changed();
 }
 
@@ -238,6 +250,8 @@ void TListItem::SetCaption(const std::string& c)
     if (text == item_->text(0))
         return;
     item_->setText(0, text);
+    if (owner_)
+        ++owner_->version_;
     if (TListView* lv = ListView()) {
         if (lv->EventsEnabled())
             lv->OnChange(lv, this, TItemChange::ctText);
@@ -347,7 +361,8 @@ TListItem* TListItems::Insert(int index)
     auto item = std::make_unique<TListItem>(this);
     TListItem* raw = item.get();
     items_.insert(items_.begin() + index, std::move(item));
-    owner_->ItemAdded(raw);
+    ++version_;
+    owner_->RowAdded(raw);
     QTreeWidget* t = owner_->TreeWidget();
     t->insertTopLevelItem(index, raw->item_);
     if (owner_->EventsEnabled())
@@ -364,6 +379,7 @@ void TListItems::Delete(int index)
         owner_->OnDeletion(owner_, item);
     std::unique_ptr<TListItem> gone = std::move(items_[static_cast<size_t>(index)]);
     items_.erase(items_.begin() + index);
+    ++version_;
     bool quiet = owner_->quietSelection_;
     owner_->quietSelection_ = true;
     gone.reset();
@@ -526,6 +542,7 @@ void TListView::ColumnsChanged()
     if (n == 0)
         labels << QString();
     t->setHeaderLabels(labels);
+    std::vector<int> alignments;
     for (int i = 0; i < n; ++i) {
         TListColumn* c = columns_->Items(i);
         t->setColumnWidth(i, c->width_);
@@ -534,10 +551,22 @@ void TListView::ColumnsChanged()
                                                                        : Qt::AlignLeft;
         const int alignment = (a | Qt::AlignVCenter).toInt(); // see TListItem::Checked
         t->headerItem()->setData(i, Qt::TextAlignmentRole, alignment);
+        alignments.push_back(alignment);
+    }
+    // The rows take the columns' alignments when these change, and new rows when added: a
+    // change of widths or captions leaves the rows alone.
+    if (alignments != alignments_) {
+        alignments_ = std::move(alignments);
         for (const auto& item : items_->items_)
-            item->item_->setData(i, Qt::TextAlignmentRole, alignment);
+            ApplyAlignments(item.get());
     }
     ApplyViewStyle();
+}
+
+void TListView::ApplyAlignments(TListItem* item) const
+{
+    for (size_t i = 0; i < alignments_.size(); ++i)
+        item->item_->setData(static_cast<int>(i), Qt::TextAlignmentRole, alignments_[i]);
 }
 
 void TListView::ApplyViewStyle()
@@ -662,6 +691,12 @@ void TListView::ItemAdded(TListItem* item)
     item->item_->setFlags(f);
 }
 
+void TListView::RowAdded(TListItem* item)
+{
+    ItemAdded(item);
+    ApplyAlignments(item);
+}
+
 TListItem* TListView::Selected() const
 {
     for (const auto& item : items_->items_)
@@ -782,15 +817,20 @@ bool TListView::CustomSort(const std::function<int(TListItem*, TListItem*)>& com
         [&](const std::unique_ptr<TListItem>& a, const std::unique_ptr<TListItem>& b) {
             return compare(a.get(), b.get()) < 0;
         });
+    ++items_->version_;
     QTreeWidget* t = TreeWidget();
     bool quiet = quietSelection_;
     quietSelection_ = true;
     {
+        // The widget's rows are replaced in one step each way: taken or put back one by one,
+        // every row would shift all those after it.
         QSignalBlocker block(t);
-        while (t->topLevelItemCount() > 0)
-            t->takeTopLevelItem(0);
+        t->invisibleRootItem()->takeChildren();
+        QList<QTreeWidgetItem*> rows;
+        rows.reserve(static_cast<qsizetype>(v.size()));
         for (const auto& item : v)
-            t->addTopLevelItem(item->item_);
+            rows.append(item->item_);
+        t->addTopLevelItems(rows);
         for (TListItem* item : selected)
             item->item_->setSelected(true);
         if (current)

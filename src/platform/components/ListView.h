@@ -8,6 +8,7 @@
 #include "platform/components/Strings.h"
 #include "platform/components/WinControl.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -130,6 +131,9 @@ public:
     int IndexOf(const TListItem* item) const;
     void BeginUpdate();
     void EndUpdate();
+    // Grows whenever an item is added, deleted or moved, or a caption or sub-item changes: a
+    // caller that remembers it can tell that the list is as it left it.
+    uint64_t Version() const { return version_; }
 
     int IndexedCount() const override { return Count(); }
     TObject* IndexedItem(int index) override { return Item(index); }
@@ -138,9 +142,11 @@ public:
 private:
     friend class TListView;
     friend class TListItem;
+    friend class TSubItems;
     TListView* owner_;
     std::vector<std::unique_ptr<TListItem>> items_;
     int updateCount_ = 0;
+    uint64_t version_ = 0;
 };
 
 enum class TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
@@ -238,6 +244,8 @@ private:
     void ColumnsChanged();
     void SelectionChangedByQt();
     void ItemAdded(TListItem* item);
+    void RowAdded(TListItem* item);
+    void ApplyAlignments(TListItem* item) const;
     void SortIfNeeded();
     void ApplyViewStyle();
 
@@ -256,6 +264,7 @@ private:
     TImageList* smallImages_ = nullptr;
     TImageList* largeImages_ = nullptr;
     bool quietSelection_ = false;
+    std::vector<int> alignments_; // of the columns, as the rows have them
 };
 
 } // namespace zrv

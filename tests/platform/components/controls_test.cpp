@@ -566,6 +566,29 @@ TEST_F(ControlsFixture, EditChangesAndCase)
 
 namespace {
 
+TEST_F(ControlsFixture, ListViewRowsTakeTheirColumnsAlignment)
+{
+    auto* lv = Make<TListView>();
+    lv->SetViewStyle(TViewStyle::vsReport);
+    lv->Columns()->Add()->SetCaption("Code");
+    lv->Columns()->Add()->SetAlignment(TAlignment::taRightJustify);
+    auto alignment = [&](int row, int column) {
+        return lv->TreeWidget()->topLevelItem(row)->data(column, Qt::TextAlignmentRole).toInt();
+    };
+    const int right = (Qt::AlignRight | Qt::AlignVCenter).toInt();
+    const int left = (Qt::AlignLeft | Qt::AlignVCenter).toInt();
+    lv->Items()->Add()->SetCaption("before");
+    lv->Columns()->Items(0)->SetWidth(80);
+    lv->Items()->Add()->SetCaption("after"); // no column changes after this row
+    for (int row : { 0, 1 }) {
+        EXPECT_EQ(alignment(row, 0), left) << row;
+        EXPECT_EQ(alignment(row, 1), right) << row;
+    }
+    lv->Columns()->Items(1)->SetAlignment(TAlignment::taCenter);
+    EXPECT_EQ(alignment(0, 1), (Qt::AlignHCenter | Qt::AlignVCenter).toInt());
+    EXPECT_EQ(lv->Columns()->Items(0)->Width(), 80);
+}
+
 TEST_F(ControlsFixture, MouseClicksAndDoubleClicksReachTheirEventsOnce)
 {
     auto* lv = Make<TListView>();
