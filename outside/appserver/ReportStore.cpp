@@ -174,14 +174,26 @@ void ReportStore::SetSetting(const std::string& name, const std::string& value)
 
 RightsRow ReportStore::Rights(const std::string& user, const std::string& programme) const
 {
-    // The most specific row wins: exact user before "*", then exact program before "*".
+    // The most specific row wins: exact user before "*", then exact program before "*". The
+    // four candidates are looked up by their keys in one statement and ranked here. (Ranking
+    // them in SQL, with IN lists and ORDER BY, made SQLite build three temporary b-trees on
+    // every call, each with a page cache of its own allocated and freed again.)
     SqlStatement s(db_,
-        "SELECT POWER, BASELIMITED FROM RIGHTS"
-        " WHERE CREATOR IN (?, '*') AND PROGRAMME IN (?, '*')"
-        " ORDER BY CREATOR = '*', PROGRAMME = '*' LIMIT 1");
+        "SELECT CREATOR, PROGRAMME, POWER, BASELIMITED FROM RIGHTS"
+        " WHERE CREATOR = ?1 AND PROGRAMME = ?2 OR CREATOR = ?1 AND PROGRAMME = '*'"
+        " OR CREATOR = '*' AND PROGRAMME = ?2 OR CREATOR = '*' AND PROGRAMME = '*'");
     s.Bind(user).Bind(programme);
-    if (s.Step())
-        return RightsRow { s.Text(0), s.Text(1) };
+    std::optional<RightsRow> best;
+    int bestRank = 4;
+    while (s.Step()) {
+        const int rank = (s.Text(0) == "*" ? 2 : 0) + (s.Text(1) == "*" ? 1 : 0);
+        if (rank < bestRank) {
+            bestRank = rank;
+            best = RightsRow { s.Text(2), s.Text(3) };
+        }
+    }
+    if (best)
+        return *best;
     return RightsRow { "N,N,N,NNNNNNNN", "" };
 }
 

@@ -245,6 +245,9 @@ TEST_F(ReportCounter, RightsComeFromTheMostSpecificRow)
     EXPECT_EQ(power("LI", "KVSR58")[4].ToString(), "供应商='V001'");
     EXPECT_EQ(power("DS", "INVR05")[1].ToString(), "Y,Y,Y,YYYYYYYY");
     EXPECT_EQ(app->Get("SQLType").ToInt(), 3);
+    ReportStore(db.Path()).SetRights("LI", "KVSR58", { "N,N,N,YNNNNNNN", "" });
+    EXPECT_EQ(power("LI", "KVSR58")[1].ToString(), "N,N,N,YNNNNNNN") << "the row for both first";
+    EXPECT_EQ(power("LI", "INVR05")[1].ToString(), "Y,N,N,NNNNNNNN");
 }
 
 TEST_F(ReportCounter, SchemesAreSavedListedRenamedAndDeletedPerUserAndProgram)
