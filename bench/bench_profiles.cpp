@@ -6,6 +6,7 @@
 #include "lib/XmlHelpers.h"
 
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -49,13 +50,20 @@ void BM_ReadClientProfile(benchmark::State& state)
 }
 BENCHMARK(BM_ReadClientProfile);
 
-void BM_LoadXmlTextWithHeader(benchmark::State& state)
+// A recipient list of n elements, as the portal sends it (no header).
+std::string RecipientXml(int64_t n)
 {
     std::string xml = "<Root>";
-    for (int i = 0; i < state.range(0); ++i)
+    for (int64_t i = 0; i < n; ++i)
         xml += "<R" + std::to_string(i + 1) + " ID=\"u" + std::to_string(i)
             + "\" Name=\"张三\" Type=\"5\" Msg=\"YNN\"/>";
     xml += "</Root>";
+    return xml;
+}
+
+void BM_LoadXmlTextWithHeader(benchmark::State& state)
+{
+    const std::string xml = RecipientXml(state.range(0));
     for (auto _ : state) {
         XmlDocument doc = LoadXmlTextWithHeader(xml);
         benchmark::DoNotOptimize(doc.DocumentElement());
@@ -63,6 +71,25 @@ void BM_LoadXmlTextWithHeader(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(xml.size()));
 }
 BENCHMARK(BM_LoadXmlTextWithHeader)->Arg(5)->Arg(500);
+
+// The reference: libxml2 alone building the same document from the text with its header, as
+// the loader asks it to (UTF-8, no network, no messages).
+void BM_XmlReadMemory(benchmark::State& state)
+{
+    const std::string text = RecipientXml(state.range(0));
+    const std::string xml = EnsureXmlHeader(text);
+    const int options
+        = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
+    for (auto _ : state) {
+        xmlDocPtr doc
+            = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8", options);
+        benchmark::DoNotOptimize(xmlDocGetRootElement(doc));
+        xmlFreeDoc(doc);
+    }
+    // Counted as the loader's figure is: the text without its header.
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_XmlReadMemory)->Arg(5)->Arg(500);
 
 void BM_TranslatorGBtoBIG5(benchmark::State& state)
 {

@@ -7,6 +7,7 @@
 #include <libxml/xpath.h>
 
 #include <climits>
+#include <string_view>
 
 namespace zrv {
 
@@ -310,19 +311,32 @@ std::string EnsureXmlHeader(const std::string& input)
 {
     Prolog p = ExaminePrologue(input);
     // A byte-order mark or blanks in front of a declaration would make it invalid; program
-    // text is UTF-8 anyway.
-    std::string text
-        = input.substr(p.hasDeclaration ? p.start : (input.starts_with("\xEF\xBB\xBF") ? 3 : 0));
-    if (!p.hasDeclaration)
-        return std::string(kXmlDeclaration) + (p.hasDocType ? "" : kXmlDocType) + text;
+    // text is UTF-8 anyway. The result is put together in one go: the text can be long.
+    const std::string_view text = std::string_view(input).substr(
+        p.hasDeclaration ? p.start : (input.starts_with("\xEF\xBB\xBF") ? 3 : 0));
+    const std::string_view declaration(kXmlDeclaration), docType(kXmlDocType),
+        encoding(" encoding=\"GB2312\"");
+    std::string out;
+    if (!p.hasDeclaration) {
+        out.reserve(declaration.size() + docType.size() + text.size());
+        out.append(declaration);
+        if (!p.hasDocType)
+            out.append(docType);
+        out.append(text);
+        return out;
+    }
     if (p.declarationEnd == std::string::npos)
-        return text; // an unfinished declaration: nothing sensible to add
-    size_t end = p.declarationEnd - p.start;
-    if (!p.hasDocType)
-        text.insert(end + 2, kXmlDocType);
+        return std::string(text); // an unfinished declaration: nothing sensible to add
+    const size_t end = p.declarationEnd - p.start; // the declaration's "?>"
+    out.reserve(text.size() + encoding.size() + docType.size());
+    out.append(text.substr(0, end));
     if (!p.hasEncoding)
-        text.insert(end, " encoding=\"GB2312\"");
-    return text;
+        out.append(encoding);
+    out.append(text.substr(end, 2));
+    if (!p.hasDocType)
+        out.append(docType);
+    out.append(text.substr(end + 2));
+    return out;
 }
 
 XmlDocument LoadXmlTextWithHeader(const std::string& text)

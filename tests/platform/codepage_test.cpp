@@ -46,6 +46,14 @@ TEST(CodePage, Utf16RoundTripAndInvalidInput)
     EXPECT_TRUE(IsValidUtf8(text));
     EXPECT_TRUE(IsValidUtf8("\xEF\xBF\xBD"));
     EXPECT_FALSE(IsValidUtf8("\xD6\xD0"));
+    // Wherever a character falls among plain ASCII (which is checked eight bytes at a time).
+    for (size_t at = 0; at <= 17; ++at) {
+        SCOPED_TRACE(at);
+        const std::string ascii(17, 'a');
+        EXPECT_TRUE(IsValidUtf8(ascii.substr(0, at) + "中" + ascii.substr(at)));
+        EXPECT_FALSE(IsValidUtf8(ascii.substr(0, at) + "\xD6\xD0" + ascii.substr(at)));
+        EXPECT_FALSE(IsValidUtf8(ascii.substr(0, at) + "\xE4\xB8")) << "cut short at the end";
+    }
 }
 
 TEST(CodePage, SystemCodePageFollowsTheLocale)
@@ -90,7 +98,9 @@ TEST(Markup, TextIsSafeInContentAndInEitherQuotes)
         { "研发部 \"R&D\" <公共邮箱>", "研发部 &quot;R&amp;D&quot; &lt;公共邮箱&gt;" },
         { "O'Neil", "O&#39;Neil" },
         { "行一\r\n行二\t", "行一\r\n行二\t" },
-        { "a\x01\x1f" "b", "ab" }, // not allowed in XML at all
+        { "a\x01\x1f"
+          "b",
+            "ab" }, // not allowed in XML at all
         { "", "" },
     };
     for (const Case& c : cases)
