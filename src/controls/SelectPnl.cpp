@@ -891,6 +891,17 @@ void TSelectPanel::AddKeptRow(const std::vector<std::string>& values)
         sub->Add("");
     sub->EndUpdate();
     items->EndUpdate();
+    if (items->Item(at) != item) {
+        // An event handler changed the list meanwhile: the whole treatment.
+        PadRows();
+        if (sortListBox_)
+            SortList();
+        RemoveDuplicates();
+        Keep();
+        if (listBox_->ColumnsAutoSize())
+            SizeColumns(nullptr);
+        return;
+    }
     if (sub->Count() > kept_.width)
         PadRows();
     if (checkDuplicate_ != TCheckDuplicate::cd_None) {

@@ -12,6 +12,8 @@
 
 #include <QFontMetrics>
 
+#include <utility>
+
 using namespace zrv;
 using namespace zrv::test;
 
@@ -276,6 +278,22 @@ TEST_F(PanelFixture, ARowAddedAfterTheItemsChangedSeesTheChange)
     panel->AddListRow({ "b" });
     EXPECT_EQ(Rows(), (std::vector<std::vector<std::string>> { { "a", "x" }, { "b", "" } }))
         << "padded to the longest row as it is now";
+}
+
+TEST_F(PanelFixture, ARowWhoseEventChangesTheListIsStillCheckedForDuplicates)
+{
+    panel->SetStyle(TSelectStyle::sp_Discrete);
+    panel->SetCheckDuplicate(TCheckDuplicate::cd_CheckCase);
+    for (const char* v : { "a", "c", "d" })
+        panel->AddListRow({ v });
+    bool once = true;
+    panel->OnItemChange = TLVChangeEvent([&](TObject*, TListItem*, TItemChange) {
+        if (std::exchange(once, false))
+            panel->Items()->Delete(0); // while the new "c" gets its caption
+    });
+    panel->AddListRow({ "c" });
+    EXPECT_FALSE(once) << "the event came";
+    EXPECT_EQ(Captions(), (std::vector<std::string> { "c", "d" }));
 }
 
 TEST_F(PanelFixture, ColumnsAreSizedByTheLongestTextInBytes)
