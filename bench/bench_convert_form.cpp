@@ -1,12 +1,15 @@
 // Whole-window conversion for a Big5 interface: a form with 200 captioned components (labels,
 // check boxes and combo boxes with items), converted from GB to Big5 as the root form does once
-// before the window is first shown.
+// before the window is first shown. And the module's report window, every page of it, with one
+// converter built once for all runs (the translator's tables are read when it is built).
 
+#include "forms/report/Kvsr58CF.h"
 #include "lang/CodeConverter.h"
 #include "platform/components/CheckBox.h"
 #include "platform/components/ComboBox.h"
 #include "platform/components/Form.h"
 #include "platform/components/Label.h"
+#include "support/FormLayers.h"
 #include "support/TestApplication.h"
 
 #include <benchmark/benchmark.h>
@@ -66,6 +69,38 @@ void BM_ConvertForm200(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ConvertForm200)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertReportWindow(benchmark::State& state)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    EnsureApplication();
+    RegisterFormLayers();
+    TOwned<TForm> holder(CreateForm<TForm>());
+    auto* converter = new TCodeConverter(holder.get());
+    converter->SetCodePages("936", "950", "936");
+    converter->SetConvertModes(2, 2);
+    int components = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TOwned<TfrmKvsr58> form(CreateForm<TfrmKvsr58>());
+        state.ResumeTiming();
+        converter->ConvertForm(form.get());
+        state.PauseTiming();
+        components = form->ComponentCount();
+        if (form->Caption().find("貨") == std::string::npos) {
+            const std::string why = "the caption was not converted: " + form->Caption();
+            state.SkipWithError(why.c_str());
+        }
+        form.reset();
+        state.ResumeTiming();
+    }
+    state.counters["components"] = components;
+}
+BENCHMARK(BM_ConvertReportWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -10,6 +10,8 @@
 #include <QPdfWriter>
 #include <QString>
 
+#include <chrono>
+
 #include <vector>
 
 namespace zrv {
@@ -327,8 +329,16 @@ namespace {
 
 } // namespace
 
-bool WriteReportPdf(const ReportModel& model, const std::string& path, std::string& error)
+bool WriteReportPdf(
+    const ReportModel& model, const std::string& path, std::string& error, PdfWriteTimes* times)
 {
+    using Clock = std::chrono::steady_clock;
+    auto lap = [mark = Clock::now()](double* into) mutable {
+        const auto now = Clock::now();
+        if (into)
+            *into = std::chrono::duration<double>(now - mark).count();
+        mark = now;
+    };
     QPdfWriter writer(Q(path));
     writer.setResolution(kResolution);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
@@ -337,6 +347,7 @@ bool WriteReportPdf(const ReportModel& model, const std::string& path, std::stri
     writer.setCreator(QStringLiteral("KVSR58S"));
     const Painter painter(model, writer);
     const auto pages = painter.Paginate();
+    lap(times ? &times->layout : nullptr);
     QPainter p;
     if (!p.begin(&writer)) {
         error = "无法写入报表文件 " + path;
@@ -347,10 +358,12 @@ bool WriteReportPdf(const ReportModel& model, const std::string& path, std::stri
             writer.newPage();
         painter.PaintPage(p, pages[i], static_cast<int>(i + 1), static_cast<int>(pages.size()));
     }
+    lap(times ? &times->drawing : nullptr);
     if (!p.end()) {
         error = "无法写入报表文件 " + path;
         return false;
     }
+    lap(times ? &times->finishing : nullptr);
     return true;
 }
 
