@@ -5,6 +5,7 @@
 
 #include "forms/report/Kvsr58CF.h"
 #include "lang/CodeConverter.h"
+#include "lang/Translator.h"
 #include "platform/components/CheckBox.h"
 #include "platform/components/ComboBox.h"
 #include "platform/components/Form.h"
@@ -78,8 +79,14 @@ void BM_ConvertReportWindow(benchmark::State& state)
     TOwned<TForm> holder(CreateForm<TForm>());
     auto* converter = new TCodeConverter(holder.get());
     converter->SetCodePages("936", "950", "936");
-    converter->SetConvertModes(2, 2);
+    try {
+        converter->SetConvertModes(2, 2);
+    } catch (const TranslatorError& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
     int components = 0;
+    std::string caption;
     for (auto _ : state) {
         state.PauseTiming();
         TOwned<TfrmKvsr58> form(CreateForm<TfrmKvsr58>());
@@ -87,13 +94,13 @@ void BM_ConvertReportWindow(benchmark::State& state)
         converter->ConvertForm(form.get());
         state.PauseTiming();
         components = form->ComponentCount();
-        if (form->Caption().find("貨") == std::string::npos) {
-            const std::string why = "the caption was not converted: " + form->Caption();
-            state.SkipWithError(why.c_str());
-        }
+        caption = form->btnOk ? form->btnOk->Caption() : std::string();
         form.reset();
         state.ResumeTiming();
     }
+    // "后台处理" in Big5's characters.
+    if (caption != "後臺處理" && caption != "後台處理")
+        state.SkipWithError(("the window was not converted: " + caption).c_str());
     state.counters["components"] = components;
 }
 BENCHMARK(BM_ConvertReportWindow)

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPixmapCache>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -258,23 +259,44 @@ QWidget* BuildBare(const std::vector<BareWidget>& widgets)
     return made.front();
 }
 
-double ResidentMiB()
+// A field of /proc/self/status ("VmRSS", "RssAnon") in MiB, after giving freed heap back.
+double StatusMiB(const std::string& field)
 {
     ::malloc_trim(0);
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE))
-        / (1024.0 * 1024.0);
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stod(line.substr(field.size() + 1)) / 1024.0; // given in kB
+    return 0;
 }
 
-// First in the program, so that the module is not yet loaded: what the shell pays for one open
-// window (the module's load included), and whether ten more rounds leave anything behind.
+double ResidentMiB() { return StatusMiB("VmRSS"); }
+
+// First in the program, so that the module is not yet loaded: what one open window adds to a
+// shell that shows its own window (the module's load included), and whether more rounds of
+// opening and closing leave anything behind. Qt's styles keep drawn pieces in the application's
+// pixmap cache (bounded, 10 MiB by default), and every new window's palette makes new entries:
+// the growth is given as it is, and once more with that cache emptied before both readings.
+// Resident sizes include the pages of shared libraries and fonts the window reads in (Qt's
+// widget code a busier shell would have touched already); the private part is given apart.
 void BM_ReportWindowMemory(benchmark::State& state)
 {
     Shell& shell = TheShell();
+    auto rounds = [&shell](int n) {
+        for (int i = 0; i < n; ++i) {
+            TDLLBaseController* c = shell.Open();
+            if (!c)
+                return false;
+            Shell::Close(c);
+        }
+        return true;
+    };
     for (auto _ : state) {
-        const double before = ResidentMiB();
+        QLabel own(QString::fromUtf8("采购管理 · 进货单 · 退货单 · 供应商"));
+        own.resize(640, 480);
+        own.show();
+        ProcessEvents();
+        const double before = ResidentMiB(), beforeAnon = StatusMiB("RssAnon");
         if (!shell.Load()) {
             state.SkipWithError(shell.error.c_str());
             return;
@@ -284,23 +306,30 @@ void BM_ReportWindowMemory(benchmark::State& state)
             state.SkipWithError("the window did not open");
             return;
         }
-        const double open = ResidentMiB();
+        const double open = ResidentMiB(), openAnon = StatusMiB("RssAnon");
         Shell::Close(c);
         const double closed = ResidentMiB();
-        for (int i = 0; i < 10; ++i) {
-            c = shell.Open();
-            if (!c) {
-                state.SkipWithError("the window did not open again");
-                return;
-            }
-            Shell::Close(c);
+        if (!rounds(10)) {
+            state.SkipWithError("the window did not open again");
+            return;
         }
         const double after = ResidentMiB();
+        QPixmapCache::clear();
+        const double cleared = ResidentMiB();
+        if (!rounds(10)) {
+            state.SkipWithError("the window did not open again");
+            return;
+        }
+        QPixmapCache::clear();
+        const double clearedAfter = ResidentMiB();
         state.counters["rss_before_mib"] = before;
         state.counters["rss_open_mib"] = open;
         state.counters["added_mib"] = open - before;
+        // Private memory only; the rest is pages of shared libraries and fonts read in.
+        state.counters["added_anon_mib"] = openAnon - beforeAnon;
         state.counters["rss_closed_mib"] = closed;
         state.counters["growth_after_10_mib"] = after - closed;
+        state.counters["growth_after_10_without_pixmap_cache_mib"] = clearedAfter - cleared;
     }
 }
 BENCHMARK(BM_ReportWindowMemory)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);

@@ -154,9 +154,14 @@ def rows(res):
     add("5 resident memory an open report window adds", "≤ 15 MiB",
         at_most(lambda: g("bench_report_window", "BM_ReportWindowMemory")["added_mib"], 15.0,
                 mib))
+    add("5   of which private (anonymous) memory", "—",
+        info(lambda: mib(g("bench_report_window", "BM_ReportWindowMemory")["added_anon_mib"])))
     add("5 growth over ten more opens and closes", "none (≤ 1 MiB)",
         at_most(lambda: g("bench_report_window", "BM_ReportWindowMemory")["growth_after_10_mib"],
                 1.0, mib))
+    add("5   the same with Qt's pixmap cache (bounded) emptied", "none (≤ 1 MiB)",
+        at_most(lambda: g("bench_report_window", "BM_ReportWindowMemory")
+                ["growth_after_10_without_pixmap_cache_mib"], 1.0, mib))
     # 6. The job runner.
     per_s = lambda v: f"{v:.0f} /s"
     add("6 queued jobs completed, fake server library", "—",
