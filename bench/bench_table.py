@@ -6,7 +6,8 @@ code):
     bench_table.py RESULTS_FOLDER
 
 Each row: the figure, its goal, what was measured, the reference measured in the same run where
-the goal names one, their ratio, and "pass", "miss", "info" (a figure without a numeric goal) or
+the goal names one, their ratio (times are wall-clock, with the CPU time of the benchmark's
+thread in brackets; goals are judged on the wall-clock time), and "pass", "miss", "info" (a figure without a numeric goal) or
 "error" (the program or the benchmark failed; the reason follows the table). Medians where the
 benchmark was repeated. Exits 1 when any row is a miss or an error, else 0.
 """
@@ -64,18 +65,32 @@ class Results:
 UNIT = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 
+class Ms(float):
+    """Milliseconds of wall-clock time, with the benchmark thread's CPU time beside them: on a
+    busy machine the first grows with the load and the waits (disk, sockets), the second hardly."""
+    cpu = None
+
+
 def ms(run):
-    return run["real_time"] * UNIT[run.get("time_unit", "ns")]
+    value = Ms(run["real_time"] * UNIT[run.get("time_unit", "ns")])
+    # A time the benchmark measured itself (another process's work) has no CPU time of its own.
+    if "manual_time" not in run.get("run_name", ""):
+        value.cpu = run.get("cpu_time", 0) * UNIT[run.get("time_unit", "ns")]
+    return value
 
 
 def show_time(value):
     if value is None:
         return ""
     if value < 1:
-        return f"{value * 1000:.3g} µs"
-    if value >= 1000:
-        return f"{value / 1000:.3g} s"
-    return f"{value:.3g} ms"
+        text = f"{value * 1000:.3g} µs"
+    elif value >= 1000:
+        text = f"{value / 1000:.3g} s"
+    else:
+        text = f"{value:.3g} ms"
+    if getattr(value, "cpu", None) is not None:
+        text += f" (cpu {show_time(float(value.cpu))})"
+    return text
 
 
 def rows(res):
