@@ -577,8 +577,11 @@ bool TfrmBaseRpt::ProduceRegistered(std::string& job)
     const Variant& request = RequestArray();
     const bool produced = RunWithServerLibrary(job, ModuleID(), JobKeyOf(job), 1, request[2],
         DbName(), ModuleKind(), UserID(), CompanyID(), extName_);
-    if (!produced)
+    if (!produced) {
+        // The server keeps the job it registered: its record says the run failed, and why.
+        NoteStatus(job);
         ShowFailedReason("产生报表失败! 原因: ");
+    }
     return produced;
 }
 
