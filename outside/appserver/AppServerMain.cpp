@@ -4,6 +4,7 @@
 #include "JobServices.h"
 #include "ReportCounterS.h"
 #include "ReportStore.h"
+#include "ReportStorePool.h"
 
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
@@ -77,7 +78,9 @@ int ConnectionsWithinDescriptorLimit(int wanted)
         ::setrlimit(RLIMIT_NOFILE, &limit);
         ::getrlimit(RLIMIT_NOFILE, &limit);
     }
-    const rlim_t perConnection = 4, reserve = 64;
+    // A client costs its socket; the database connections are shared (ReportStorePool), and the
+    // reserve covers them, the job runner and the program's own files.
+    const rlim_t perConnection = 1, reserve = 64 + 3 * ReportStorePool::kMaxConnections;
     if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > reserve + perConnection * wanted)
         return wanted;
     return std::max(1, static_cast<int>((limit.rlim_cur - reserve) / perConnection));

@@ -154,8 +154,11 @@ namespace {
 TdmReportCounter::TdmReportCounter(const std::string& databasePath)
 {
     try {
-        store_ = std::make_unique<ReportStore>(databasePath);
+        pool_ = ReportStorePool::For(
+            databasePath.empty() ? ReportStore::DefaultPath() : databasePath);
+        pool_->Acquire(); // a database that cannot be opened is known from the start
     } catch (const StoreError& e) {
+        pool_.reset();
         openError_ = e.what();
     }
 
@@ -165,7 +168,7 @@ TdmReportCounter::TdmReportCounter(const std::string& databasePath)
     AddProperty("ErrorDescript", [this] { return Wide(errorDescript_); });
     AddProperty("SQLType", [this] {
         try {
-            return Variant(std::stoi(Store().Setting("SQLType", "1")));
+            return Variant(std::stoi(Store()->Setting("SQLType", "1")));
         } catch (const std::logic_error&) {
             return Variant(1);
         }
@@ -180,11 +183,11 @@ TdmReportCounter::TdmReportCounter(const std::string& databasePath)
     AddMethod("AS_GetRecords", [this](std::span<Variant> a) { return GetRecords(a); });
 }
 
-ReportStore& TdmReportCounter::Store()
+ReportStorePool::Lease TdmReportCounter::Store()
 {
-    if (!store_)
+    if (!pool_)
         throw AutomationError(openError_);
-    return *store_;
+    return pool_->Acquire();
 }
 
 Variant TdmReportCounter::Request(std::span<Variant> args, bool withComputer)
@@ -198,8 +201,8 @@ Variant TdmReportCounter::Request(std::span<Variant> args, bool withComputer)
         return Wide("ERROR");
     }
     try {
-        ReportStore& store = Store();
-        const std::string refusal = store.Setting("RequestFailure");
+        const auto store = Store();
+        const std::string refusal = store->Setting("RequestFailure");
         if (!Trim(refusal).empty()) {
             errorDescript_ = refusal;
             return Wide("ERROR");
@@ -227,7 +230,7 @@ Variant TdmReportCounter::Request(std::span<Variant> args, bool withComputer)
                 return Wide("ERROR");
             }
         }
-        return Wide(store.AddJob(std::move(job)));
+        return Wide(store->AddJob(std::move(job)));
     } catch (const std::exception& e) {
         errorDescript_ = std::string("服务器无法登记此工作：") + e.what();
         return Wide("ERROR");
@@ -242,7 +245,7 @@ Variant TdmReportCounter::UpdateStatus(std::span<Variant> args)
         const std::string error = Trim(args[1].ToString());
         const std::string when
             = args.size() > 2 ? ReportStore::DateTimeText(args[2]) : std::string();
-        if (!Store().UpdateJobStatus(jobId, error.empty() ? "D" : "E", error, when))
+        if (!Store()->UpdateJobStatus(jobId, error.empty() ? "D" : "E", error, when))
             throw AutomationError("没有此工作：" + jobId);
     } catch (const std::exception& e) {
         throw AutomationError(std::string("UpdateStatus1: ") + e.what());
@@ -262,7 +265,7 @@ Variant TdmReportCounter::GetPower(std::span<Variant> args)
             t.push_back(v.ToString());
     t.resize(std::max<size_t>(t.size(), 3));
     try {
-        const RightsRow rights = Store().Rights(t[1], UpperCase(t[2]));
+        const RightsRow rights = Store()->Rights(t[1], UpperCase(t[2]));
         return Variant::ArrayOf({ Wide(t[1]), Wide(rights.power), Wide(t[2]), Wide(t[0]),
             Wide(rights.baseLimited), Wide("936") });
     } catch (const StoreError& e) {
@@ -286,7 +289,7 @@ Variant TdmReportCounter::InsertConTable(std::span<Variant> args)
         return Wide("方案名长度不可大于20!");
     try {
         const SchemeRow row { t[0], t[1], UpperCase(t[3]), t[2], t[4], t[5] };
-        if (!Store().SaveScheme(row, replace))
+        if (!Store()->SaveScheme(row, replace))
             return Wide("此方案名已存在！");
     } catch (const StoreError& e) {
         return Wide(e.what());
@@ -299,7 +302,7 @@ Variant TdmReportCounter::DeleteConTable(std::span<Variant> args)
     NeedArgs("DeleteConTable", args, 1);
     const auto t = Texts(args[0], 3, "DeleteConTable");
     try {
-        if (!Store().DeleteScheme(t[0], t[1], UpperCase(t[2])))
+        if (!Store()->DeleteScheme(t[0], t[1], UpperCase(t[2])))
             return Wide("方案不存在：" + t[0]);
     } catch (const StoreError& e) {
         return Wide(e.what());
@@ -319,7 +322,7 @@ Variant TdmReportCounter::ChangeConName(std::span<Variant> args)
     if (NameTooLong(to[0]))
         return Wide("方案名长度不可大于20!");
     try {
-        switch (Store().RenameScheme(from[0], to[0], from[1], UpperCase(from[2]))) {
+        switch (Store()->RenameScheme(from[0], to[0], from[1], UpperCase(from[2]))) {
         case ReportStore::Rename::Done:
             return Wide("");
         case ReportStore::Rename::Missing:
@@ -354,7 +357,7 @@ Variant TdmReportCounter::GetRecords(std::span<Variant> args)
     std::vector<Variant> rows;
     if (loaded_) {
         try {
-            for (const SchemeRow& r : Store().Schemes(loadedCreator_, loadedProgramme_))
+            for (const SchemeRow& r : Store()->Schemes(loadedCreator_, loadedProgramme_))
                 rows.push_back(Variant::ArrayOf({ Wide(r.name), Wide(r.creator), Wide(r.programme),
                     Wide(r.createDate), Wide(r.fields), Wide(r.values) }));
         } catch (const StoreError& e) {

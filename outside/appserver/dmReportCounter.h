@@ -19,7 +19,7 @@
 //   AS_GetProviderNames                    -> ["pvdConSave"]
 //   AS_GetRecords(provider name)           -> [[column names], [[row values], ...]]
 
-#include "ReportStore.h"
+#include "ReportStorePool.h"
 
 #include "platform/Automation.h"
 
@@ -32,12 +32,16 @@ class TdmReportCounter : public DispatchObject {
 public:
     static constexpr const char* kProgId = "ReportCounterS.dmReportCounter";
 
-    // Opens the database at `databasePath`. When that fails the object still exists and every
-    // call reports the reason (requests answer "ERROR" with it as the description).
+    // Works on the database at `databasePath` (empty: ReportStore::DefaultPath()) through the
+    // connections every object of the process shares on that file. When it cannot be opened the
+    // object still exists and every call reports the reason (requests answer "ERROR" with it as
+    // the description).
     explicit TdmReportCounter(const std::string& databasePath);
 
 private:
-    ReportStore& Store();
+    // A connection of the shared pool for one call; raises AutomationError with the reason
+    // when the database could not be opened.
+    ReportStorePool::Lease Store();
     Variant Request(std::span<Variant> args, bool withComputer);
     Variant UpdateStatus(std::span<Variant> args);
     Variant GetPower(std::span<Variant> args);
@@ -47,7 +51,7 @@ private:
     Variant LoadTable(std::span<Variant> args);
     Variant GetRecords(std::span<Variant> args);
 
-    std::unique_ptr<ReportStore> store_;
+    std::shared_ptr<ReportStorePool> pool_;
     std::string openError_;
     std::string errorDescript_;
     bool loaded_ = false;

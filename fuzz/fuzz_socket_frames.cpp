@@ -1,0 +1,177 @@
+// Both receive loops of the socket protocol at its real limit (16 MiB a frame), over loopback.
+// The first byte chooses what the rest is: bit 0 set, the bytes are a server's answer to the
+// client's first frame (SocketConnection reading a reply); clear, they are what a client sends to
+// the application server (AppServerListener serving the real objects on a scratch database).
+// Bit 1 fills a frame whose header announces more than the input holds up to the announced
+// length with zeros, so frames of any size up to the limit arrive whole. Every connection must
+// end, with an answer or a reason; the server must go on serving.
+
+#include "AppServerListener.h"
+#include "FuzzFiles.h"
+#include "ReportCounterS.h"
+#include "platform/Automation.h"
+#include "platform/SocketConnection.h"
+#include "platform/VariantStream.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace zrv;
+
+int Connect(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+        std::abort();
+    return fd;
+}
+
+// Sends what it can; the other side may close early, which is its right.
+bool SendAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// The zeros that complete a frame whose header the bytes begin with.
+size_t Missing(std::string_view bytes)
+{
+    if (bytes.size() < kFrameHeaderSize)
+        return 0;
+    try {
+        const FrameHeader h = ReadFrameHeader(bytes.substr(0, kFrameHeaderSize));
+        const size_t have = bytes.size() - kFrameHeaderSize;
+        return h.payloadSize > have ? h.payloadSize - have : 0;
+    } catch (const VariantStreamError&) {
+        return 0;
+    }
+}
+
+void SendWithFill(int fd, std::string_view bytes, bool fill)
+{
+    if (!SendAll(fd, bytes) || !fill)
+        return;
+    const std::string zeros(64 << 10, '\0');
+    for (size_t left = Missing(bytes); left > 0;) {
+        const size_t n = std::min(left, zeros.size());
+        if (!SendAll(fd, std::string_view(zeros).substr(0, n)))
+            return;
+        left -= n;
+    }
+}
+
+// Reads until the peer closes; the server must close within its frame deadline at the latest.
+void DrainUntilClosed(int fd)
+{
+    char buf[65536];
+    for (;;) {
+        pollfd p { fd, POLLIN, 0 };
+        if (::poll(&p, 1, 40000) <= 0)
+            std::abort(); // the connection never ended
+        if (::recv(fd, buf, sizeof buf, 0) <= 0)
+            return;
+    }
+}
+
+struct Servers {
+    Servers()
+        : database(fuzzfiles::Folder() + "appserver.db")
+        , server([this](const std::string& progId) { return CreateServedObject(progId, database); })
+    {
+        serverPort = server.Start("127.0.0.1", 0);
+        fakeFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(fakeFd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0
+            || ::listen(fakeFd, 4) != 0
+            || ::getsockname(fakeFd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            std::abort();
+        fakePort = ntohs(a.sin_port);
+    }
+    std::string database;
+    AppServerListener server;
+    int serverPort = 0;
+    int fakeFd = -1;
+    int fakePort = 0;
+};
+
+// A client sends the bytes to the real server.
+void ToServer(Servers& s, std::string_view bytes, bool fill)
+{
+    const int fd = Connect(s.serverPort);
+    SendWithFill(fd, bytes, fill);
+    ::shutdown(fd, SHUT_WR);
+    DrainUntilClosed(fd);
+    ::close(fd);
+}
+
+// A server answers the client's first frame with the bytes.
+void ToClient(Servers& s, std::string_view bytes, bool fill)
+{
+    std::thread fake([&] {
+        pollfd p { s.fakeFd, POLLIN, 0 };
+        if (::poll(&p, 1, 10000) <= 0)
+            return;
+        const int fd = ::accept4(s.fakeFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        char header[kFrameHeaderSize];
+        if (::recv(fd, header, sizeof header, MSG_WAITALL) == sizeof header) {
+            const FrameHeader h = ReadFrameHeader(std::string_view(header, sizeof header));
+            std::string payload(h.payloadSize, '\0');
+            ::recv(fd, payload.data(), payload.size(), MSG_WAITALL);
+            SendWithFill(fd, bytes, fill);
+        }
+        ::close(fd);
+    });
+    SocketConnection c;
+    c.SetAddress("127.0.0.1");
+    c.SetPort(s.fakePort);
+    c.SetServerName("ReportCounterS.dmReportCounter");
+    c.SetTimeouts({ 2000, 5000 });
+    try {
+        c.Open();
+        c.AppServer()->Get("SQLType");
+    } catch (const AutomationError&) {
+    }
+    fake.join();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Servers servers;
+    if (size == 0)
+        return 0;
+    const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const bool fill = (data[0] & 2) != 0;
+    if (data[0] & 1)
+        ToClient(servers, bytes, fill);
+    else
+        ToServer(servers, bytes, fill);
+    return 0;
+}
