@@ -3,24 +3,18 @@
 // and the date conditions of the first run), converting it to the server's wide texts and
 // "Request" on the application server, in-process and over a socket on loopback. Each request
 // stores a job in SQLite. Run with the default repetitions to get the median.
-#include "AppServerListener.h"
-#include "ReportCounterS.h"
+#include "support/BenchAppServer.h"
 
 #include "forms/options/JobSender.h"
 #include "lib/ScheduleRequest.h"
-#include "platform/SocketConnection.h"
 #include "platform/SystemInfo.h"
 
 #include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <unistd.h>
 
 using namespace zrv;
 
 namespace {
 
-const char* const kProgId = "ReportCounterS.dmReportCounter";
 constexpr int kConditions = 20;
 
 // The request as the options form builds it before the conversion: byte texts in the window's
@@ -72,23 +66,6 @@ Variant BuildRequest(bool repeating)
     return request;
 }
 
-struct Scratch {
-    Scratch()
-        : folder(TempFolder() + "bench_confirmation_" + std::to_string(::getpid()))
-    {
-        std::filesystem::create_directories(folder);
-    }
-    ~Scratch() { std::filesystem::remove_all(folder); }
-    std::string Database() const { return folder + "/appserver.db"; }
-    std::string folder;
-};
-
-Scratch& Files()
-{
-    static Scratch s;
-    return s;
-}
-
 void Confirm(benchmark::State& state, const Variant& server, bool repeating)
 {
     for (auto _ : state) {
@@ -101,24 +78,14 @@ void Confirm(benchmark::State& state, const Variant& server, bool repeating)
 
 void BM_ConfirmInProcess(benchmark::State& state, bool repeating)
 {
-    RegisterReportCounterS(Files().Database());
-    Confirm(state, Variant(CreateObject(kProgId)), repeating);
-    UnregisterReportCounterS();
+    bench::InProcessServer server;
+    Confirm(state, Variant(server.AppServer()), repeating);
 }
 
 void BM_ConfirmLoopback(benchmark::State& state, bool repeating)
 {
-    const std::string db = Files().Database();
-    AppServerListener server(
-        [db](const std::string& progId) { return CreateServedObject(progId, db); });
-    SocketConnection c;
-    c.SetAddress("127.0.0.1");
-    c.SetPort(server.Start("127.0.0.1", 0));
-    c.SetServerName(kProgId);
-    c.Open();
-    Confirm(state, Variant(c.AppServer()), repeating);
-    c.Close();
-    server.Stop();
+    bench::LoopbackServer server;
+    Confirm(state, Variant(server.AppServer()), repeating);
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 // Whole-window conversion for a Big5 interface: a form with 200 captioned components (labels,
 // check boxes and combo boxes with items), converted from GB to Big5 as the root form does once
-// before the window is first shown.
+// before the window is first shown. And the module's report window, every page of it, with one
+// converter built once for all runs (the translator's tables are read when it is built).
 
+#include "forms/report/Kvsr58CF.h"
 #include "lang/CodeConverter.h"
+#include "lang/Translator.h"
 #include "platform/components/CheckBox.h"
 #include "platform/components/ComboBox.h"
 #include "platform/components/Form.h"
 #include "platform/components/Label.h"
+#include "support/FormLayers.h"
 #include "support/TestApplication.h"
 
 #include <benchmark/benchmark.h>
@@ -66,6 +70,44 @@ void BM_ConvertForm200(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ConvertForm200)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertReportWindow(benchmark::State& state)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    EnsureApplication();
+    RegisterFormLayers();
+    TOwned<TForm> holder(CreateForm<TForm>());
+    auto* converter = new TCodeConverter(holder.get());
+    converter->SetCodePages("936", "950", "936");
+    try {
+        converter->SetConvertModes(2, 2);
+    } catch (const TranslatorError& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    int components = 0;
+    std::string caption;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TOwned<TfrmKvsr58> form(CreateForm<TfrmKvsr58>());
+        state.ResumeTiming();
+        converter->ConvertForm(form.get());
+        state.PauseTiming();
+        components = form->ComponentCount();
+        caption = form->btnOk ? form->btnOk->Caption() : std::string();
+        form.reset();
+        state.ResumeTiming();
+    }
+    // "后台处理" in Big5's characters.
+    if (caption != "後臺處理" && caption != "後台處理")
+        state.SkipWithError(("the window was not converted: " + caption).c_str());
+    state.counters["components"] = components;
+}
+BENCHMARK(BM_ConvertReportWindow)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

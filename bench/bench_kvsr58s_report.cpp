@@ -1,7 +1,16 @@
 // A direct query of the receipt and return report: the server library, loaded by name as the
 // report window loads it, runs over a demo database holding 10,000 receipt and return lines of
 // one year and writes the PDF and the web page. Reported as the median of several runs.
+//
+// Beside it, where the time goes (the library's parts linked in: the database and the report
+// model, the web page, the PDF's pagination, drawing and finishing), and the reference: the same
+// lines from the same database laid out by reportlab as a paginated PDF table
+// (reportlab_table.py, run with the system's Python).
 #include "DemoDatabase.h"
+#include "HtmlReportWriter.h"
+#include "PdfReportWriter.h"
+#include "ReceiptQuery.h"
+#include "ReportConditions.h"
 #include "platform/Library.h"
 #include "platform/SvrController.h"
 #include "platform/Variant.h"
@@ -10,9 +19,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -72,14 +86,38 @@ void MakeDatabase(const std::string& path)
              " FROM PURTG g, k WHERE g.TG001 = '3402'");
 }
 
+// The database, made once for the program's benchmarks and removed at its end.
+struct Data {
+    fs::path root = fs::temp_directory_path() / ("bench_kvsr58s_" + std::to_string(::getpid()));
+    std::string dbPath = (root / "demo.db").string();
+    Data()
+    {
+        fs::create_directories(root);
+        MakeDatabase(dbPath);
+        setenv("ZRV_DEMO_DB", dbPath.c_str(), 1);
+        setenv("ZRV_REPORT_DIR", (root / "reports").string().c_str(), 1);
+    }
+    ~Data()
+    {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
+Data& Files()
+{
+    static Data data;
+    return data;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
 void BM_DirectQueryToPdf(benchmark::State& state)
 {
-    const fs::path root = fs::temp_directory_path() / "bench_kvsr58s";
-    fs::create_directories(root);
-    const std::string dbPath = (root / "demo.db").string();
-    MakeDatabase(dbPath);
-    setenv("ZRV_DEMO_DB", dbPath.c_str(), 1);
-    setenv("ZRV_REPORT_DIR", (root / "reports").string().c_str(), 1);
+    Files();
     std::string why;
     auto library = zrv::Library::Load("KVSR58S.so", &why);
     if (!library) {
@@ -102,12 +140,106 @@ void BM_DirectQueryToPdf(benchmark::State& state)
         }
     }
     state.counters["lines"] = 10000;
-    fs::remove_all(root);
 }
 BENCHMARK(BM_DirectQueryToPdf)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The library's run taken apart: the database (opening it, the query and the report model), the
+// web page, and the PDF's pagination, drawing and finishing. Each share is a fraction of the
+// whole; the parts' own times are in milliseconds.
+void BM_DirectQueryShares(benchmark::State& state)
+{
+    const Data& data = Files();
+    zrv::ReportConditions conditions;
+    std::string error;
+    if (!zrv::ReportConditions::Decode(Conditions(), conditions, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const std::string pdf = (data.root / "shares.pdf").string();
+    double database = 0, html = 0;
+    zrv::PdfWriteTimes pdfTimes;
+    size_t lines = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        zrv::ReportModel model;
+        {
+            const zrv::DemoDatabase db(data.dbPath);
+            model = zrv::TReceiptQuery::Build(db, conditions, "DEMO", "936", "20251231");
+        }
+        database = Seconds(start);
+        start = std::chrono::steady_clock::now();
+        std::ofstream(data.root / "shares.html") << zrv::RenderReportHtml(model);
+        html = Seconds(start);
+        if (!zrv::WriteReportPdf(model, pdf, error, &pdfTimes)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        lines = model.lineCount;
+        const double total
+            = database + html + pdfTimes.layout + pdfTimes.drawing + pdfTimes.finishing;
+        state.SetIterationTime(total);
+        state.counters["share_database"] = database / total;
+        state.counters["share_html"] = html / total;
+        state.counters["share_pdf_layout"] = pdfTimes.layout / total;
+        state.counters["share_pdf_drawing"] = pdfTimes.drawing / total;
+        state.counters["share_pdf_finishing"] = pdfTimes.finishing / total;
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_DirectQueryShares)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// reportlab on the same lines. The time is the script's own measure of building the table,
+// laying it out and writing the PDF (Python's start and the database read left out); the read
+// is a counter of its own.
+void BM_ReportlabReference(benchmark::State& state)
+{
+    const Data& data = Files();
+    const std::string python
+        = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : std::string("python3");
+    const std::string command = python + " " + KV_BENCH_DIR + "/reportlab_table.py '" + data.dbPath
+        + "' '" + (data.root / "reportlab.pdf").string() + "' 2>&1";
+    auto number = [](const std::string& json, const char* key) {
+        std::smatch m;
+        const std::regex re(std::string("\"") + key + "\": ([0-9.eE+-]+)");
+        return std::regex_search(json, m, re) ? std::stod(m[1]) : -1.0;
+    };
+    for (auto _ : state) {
+        std::string out;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buf[4096];
+            for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
+                out.append(buf, n);
+            if (::pclose(pipe) != 0)
+                out = "reportlab_table.py failed: "
+                    + out.substr(out.size() > 300 ? out.size() - 300 : 0);
+        }
+        const double table = number(out, "table"), layout = number(out, "layout_and_pdf");
+        if (table < 0 || layout < 0) {
+            state.SkipWithError(out.empty() ? "reportlab_table.py did not run" : out.c_str());
+            break;
+        }
+        state.SetIterationTime(table + layout);
+        state.counters["database_ms"] = 1000 * number(out, "database");
+        state.counters["table_ms"] = 1000 * table;
+        state.counters["layout_and_pdf_ms"] = 1000 * layout;
+        state.counters["lines"] = number(out, "lines");
+        state.counters["pages"] = number(out, "pages");
+    }
+}
+BENCHMARK(BM_ReportlabReference)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 } // namespace

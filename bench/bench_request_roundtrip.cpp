@@ -2,22 +2,13 @@
 // window creates when the server address is 127.0.0.1) and over a socket on loopback. Each request
 // stores a job with its whole request in SQLite; "GetPower" shows the cost of the call alone.
 // Run with the default repetitions to get the median.
-#include "AppServerListener.h"
-#include "ReportCounterS.h"
-
-#include "platform/SocketConnection.h"
-#include "platform/SystemInfo.h"
+#include "support/BenchAppServer.h"
 
 #include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <unistd.h>
 
 using namespace zrv;
 
 namespace {
-
-const char* const kProgId = "ReportCounterS.dmReportCounter";
 
 // A request shaped as the report window sends it: 14 header items and 20 conditions.
 Variant RunRequest()
@@ -50,23 +41,6 @@ Variant PowerArgs()
         Variant::Wide("") });
 }
 
-struct Scratch {
-    Scratch()
-        : folder(TempFolder() + "bench_request_roundtrip_" + std::to_string(::getpid()))
-    {
-        std::filesystem::create_directories(folder);
-    }
-    ~Scratch() { std::filesystem::remove_all(folder); }
-    std::string Database() const { return folder + "/appserver.db"; }
-    std::string folder;
-};
-
-Scratch& Files()
-{
-    static Scratch s;
-    return s;
-}
-
 void Run(benchmark::State& state, const DispatchPtr& app, const char* member, const Variant& arg)
 {
     for (auto _ : state) {
@@ -77,25 +51,14 @@ void Run(benchmark::State& state, const DispatchPtr& app, const char* member, co
 
 void BM_InProcess(benchmark::State& state, const char* member, Variant (*arg)())
 {
-    RegisterReportCounterS(Files().Database());
-    DispatchPtr app = CreateObject(kProgId);
-    Run(state, app, member, arg());
-    UnregisterReportCounterS();
+    bench::InProcessServer server;
+    Run(state, server.AppServer(), member, arg());
 }
 
 void BM_Loopback(benchmark::State& state, const char* member, Variant (*arg)())
 {
-    const std::string db = Files().Database();
-    AppServerListener server(
-        [db](const std::string& progId) { return CreateServedObject(progId, db); });
-    SocketConnection c;
-    c.SetAddress("127.0.0.1");
-    c.SetPort(server.Start("127.0.0.1", 0));
-    c.SetServerName(kProgId);
-    c.Open();
-    Run(state, c.AppServer(), member, arg());
-    c.Close();
-    server.Stop();
+    bench::LoopbackServer server;
+    Run(state, server.AppServer(), member, arg());
 }
 
 } // namespace

@@ -3,51 +3,31 @@
 // "InsertConTable", "LoadTable" with the provider's rows read into the client data set, and the
 // scheme found by key and read back into the controls. In-process (the object the window creates
 // for the address 127.0.0.1) and over a socket on loopback; each save replaces one row in SQLite.
+// The same with the module's own report window and the field list it keeps in schemes.
 // Run with the default repetitions to get the median.
-#include "AppServerListener.h"
-#include "ReportCounterS.h"
+#include "support/BenchAppServer.h"
 
 #include "controls/SchemeValues.h"
 #include "controls/SelectPnl.h"
 #include "forms/base/BaseSession.h"
 #include "forms/base/SchemeStore.h"
-#include "platform/SocketConnection.h"
-#include "platform/SystemInfo.h"
+#include "forms/report/Kvsr58CF.h"
 #include "platform/components/CheckBox.h"
 #include "platform/components/ClientDataSet.h"
 #include "platform/components/ComboBox.h"
 #include "platform/components/Edit.h"
 #include "platform/components/Form.h"
 #include "platform/components/RemoteServer.h"
+#include "support/FormLayers.h"
 #include "support/TestApplication.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <unistd.h>
+#include <algorithm>
 
 using namespace zrv;
 
 namespace {
-
-const char* const kProgId = "ReportCounterS.dmReportCounter";
-
-struct Scratch {
-    Scratch()
-        : folder(TempFolder() + "bench_schemes_" + std::to_string(::getpid()))
-    {
-        std::filesystem::create_directories(folder);
-    }
-    ~Scratch() { std::filesystem::remove_all(folder); }
-    std::string Database() const { return folder + "/appserver.db"; }
-    std::string folder;
-};
-
-Scratch& Files()
-{
-    static Scratch s;
-    return s;
-}
 
 class Server : public TCustomRemoteServer {
 public:
@@ -121,49 +101,73 @@ struct Conditions {
     Server* remote = nullptr;
 };
 
-void Run(benchmark::State& state, const DispatchPtr& app)
+// The report window as created, with the scheme fields it collects.
+struct ReportWindow {
+    ReportWindow()
+    {
+        EnsureApplication();
+        RegisterFormLayers();
+        form = CreateForm<TfrmKvsr58>();
+        form->CollectSchemeFields();
+        fields = form->SchemeFieldList();
+    }
+    ~ReportWindow() { form->Free(); }
+    TfrmKvsr58* form = nullptr;
+    std::string fields;
+};
+
+void Run(benchmark::State& state, const DispatchPtr& app, bool reportWindow = false)
 {
     static Conditions c;
+    TForm* form = c.form;
+    const std::string* fields = &c.fields;
+    if (reportWindow) {
+        static ReportWindow window;
+        form = window.form;
+        fields = &window.fields;
+        state.counters["fields"]
+            = static_cast<double>(std::count(fields->begin(), fields->end(), ';'));
+    }
     c.remote->object = app;
     const Variant server(app);
     TSchemeValueHost host;
     for (auto _ : state) {
-        const std::string text = WriteSchemeValueText(c.form, c.fields, host);
-        if (!c.schemes.Save(server, "基准方案", "20240506", c.fields, text, true).empty())
+        const std::string text = WriteSchemeValueText(form, *fields, host);
+        if (!c.schemes.Save(server, "基准方案", "20240506", *fields, text, true).empty())
             state.SkipWithError("save failed");
         const auto rows = c.schemes.Load(server);
         TSchemeContent content;
         if (rows.empty() || !c.schemes.Find("基准方案", content)
-            || !ReadSchemeValueText(c.form, content.fieldList, content.valueText, host))
+            || !ReadSchemeValueText(form, content.fieldList, content.valueText, host))
             state.SkipWithError("restore failed");
     }
 }
 
 void BM_SchemeInProcess(benchmark::State& state)
 {
-    RegisterReportCounterS(Files().Database());
-    Run(state, CreateObject(kProgId));
-    UnregisterReportCounterS();
+    bench::InProcessServer server;
+    Run(state, server.AppServer());
+}
+
+void BM_SchemeInProcessReportWindow(benchmark::State& state)
+{
+    bench::InProcessServer server;
+    Run(state, server.AppServer(), true);
 }
 
 void BM_SchemeLoopback(benchmark::State& state)
 {
-    const std::string db = Files().Database();
-    AppServerListener server(
-        [db](const std::string& progId) { return CreateServedObject(progId, db); });
-    SocketConnection connection;
-    connection.SetAddress("127.0.0.1");
-    connection.SetPort(server.Start("127.0.0.1", 0));
-    connection.SetServerName(kProgId);
-    connection.Open();
-    Run(state, connection.AppServer());
-    connection.Close();
-    server.Stop();
+    bench::LoopbackServer server;
+    Run(state, server.AppServer());
 }
 
 } // namespace
 
 BENCHMARK(BM_SchemeInProcess)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SchemeInProcessReportWindow)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->DisplayAggregatesOnly(true);

@@ -13,9 +13,14 @@
 #include "platform/SocketConnection.h"
 #include "platform/VariantStream.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -81,16 +86,47 @@ void SendWithFill(int fd, std::string_view bytes, bool fill)
     }
 }
 
+// The server's last log lines, printed when a connection does not end.
+std::mutex logLock;
+std::deque<std::string> lastLines;
+
+void KeepLine(const std::string& line)
+{
+    const std::lock_guard lock(logLock);
+    lastLines.push_back(line);
+    if (lastLines.size() > 40)
+        lastLines.pop_front();
+}
+
+// Waits for `fd` to become readable within `ms`; the fuzzer's own timer interrupts poll.
+bool Readable(int fd, int ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const auto left
+            = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
+                  .count();
+        if (left <= 0)
+            return false;
+        pollfd p { fd, POLLIN, 0 };
+        const int n = ::poll(&p, 1, static_cast<int>(left));
+        if (n > 0)
+            return true;
+        if (n < 0 && errno != EINTR)
+            return false;
+    }
+}
+
 // Reads until the peer closes; the server must close within its frame deadline at the latest.
-void DrainUntilClosed(int fd)
+bool DrainUntilClosed(int fd)
 {
     char buf[65536];
     for (;;) {
-        pollfd p { fd, POLLIN, 0 };
-        if (::poll(&p, 1, 40000) <= 0)
-            std::abort(); // the connection never ended
-        if (::recv(fd, buf, sizeof buf, 0) <= 0)
-            return;
+        if (!Readable(fd, 40000))
+            return false;
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n == 0 || (n < 0 && errno != EINTR))
+            return true;
     }
 }
 
@@ -99,6 +135,7 @@ struct Servers {
         : database(fuzzfiles::Folder() + "appserver.db")
         , server([this](const std::string& progId) { return CreateServedObject(progId, database); })
     {
+        server.SetLog(KeepLine);
         serverPort = server.Start("127.0.0.1", 0);
         fakeFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a {};
@@ -124,7 +161,14 @@ void ToServer(Servers& s, std::string_view bytes, bool fill)
     const int fd = Connect(s.serverPort);
     SendWithFill(fd, bytes, fill);
     ::shutdown(fd, SHUT_WR);
-    DrainUntilClosed(fd);
+    if (!DrainUntilClosed(fd)) {
+        const std::lock_guard lock(logLock);
+        std::fprintf(stderr, "the connection did not end; %d served; the server's last lines:\n",
+            s.server.ActiveConnections());
+        for (const std::string& line : lastLines)
+            std::fprintf(stderr, "  %s\n", line.c_str());
+        std::abort();
+    }
     ::close(fd);
 }
 
@@ -132,8 +176,7 @@ void ToServer(Servers& s, std::string_view bytes, bool fill)
 void ToClient(Servers& s, std::string_view bytes, bool fill)
 {
     std::thread fake([&] {
-        pollfd p { s.fakeFd, POLLIN, 0 };
-        if (::poll(&p, 1, 10000) <= 0)
+        if (!Readable(s.fakeFd, 10000))
             return;
         const int fd = ::accept4(s.fakeFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)

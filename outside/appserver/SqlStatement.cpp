@@ -1,5 +1,7 @@
 #include "SqlStatement.h"
 
+#include "platform/DatabaseFile.h"
+
 #include <chrono>
 #include <thread>
 
@@ -86,6 +88,10 @@ void SqlTransaction::Commit()
 
 sqlite3* SqlOpen(const std::string& path, int flags)
 {
+    // A file that has lost pages is refused before SQLite writes over the hole.
+    if (const std::string shortfall = DatabaseFileShortfall(path); !shortfall.empty())
+        throw StoreError("Cannot open the server database " + path + ": the file is cut short ("
+            + shortfall + ")");
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         const std::string why = db ? sqlite3_errmsg(db) : "out of memory";

@@ -1,6 +1,7 @@
 #include "DemoDatabase.h"
 
 #include "platform/CodePage.h"
+#include "platform/DatabaseFile.h"
 #include "platform/SystemInfo.h"
 
 #include <sqlite3.h>
@@ -56,14 +57,22 @@ namespace {
         return db;
     }
 
-    int UserVersion(sqlite3* db)
+    // The seed version an existing database was built from. A file that cannot be read as a
+    // database raises: it may be someone's data, and it is not rebuilt over.
+    int UserVersion(sqlite3* db, const std::string& path)
     {
         sqlite3_stmt* s = nullptr;
         int version = 0;
-        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK
-            && sqlite3_step(s) == SQLITE_ROW)
-            version = sqlite3_column_int(s, 0);
+        int rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(s);
+            if (rc == SQLITE_ROW)
+                version = sqlite3_column_int(s, 0);
+        }
         sqlite3_finalize(s);
+        if (rc != SQLITE_ROW)
+            throw DemoDatabaseError("The demo database " + path + " cannot be read (" + Message(db)
+                + "); it is left as it is");
         return version;
     }
 
@@ -106,8 +115,19 @@ DemoDatabase::DemoDatabase(const std::string& path, const std::string& schemePat
     const int wanted = SeedVersion(SeedText());
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
+        if (const std::string shortfall = DatabaseFileShortfall(path); !shortfall.empty())
+            throw DemoDatabaseError("The demo database " + path + " is cut short (" + shortfall
+                + "); it is left as it is");
         db_ = Open(path, SQLITE_OPEN_READWRITE);
-        if (UserVersion(db_) >= wanted)
+        int version = 0;
+        try {
+            version = UserVersion(db_, path);
+        } catch (...) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw;
+        }
+        if (version >= wanted)
             return;
         sqlite3_close(db_);
         db_ = nullptr;

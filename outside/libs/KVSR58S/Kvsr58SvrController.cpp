@@ -49,17 +49,23 @@ namespace {
     bool WriteText(const fs::path& path, const std::string& text, std::string& error)
     {
         const fs::path part = path.string() + ".part";
+        std::error_code ec;
+        bool written = false;
         {
             std::ofstream out(part, std::ios::binary | std::ios::trunc);
             out << text;
-            if (!out.flush()) {
-                error = "无法写入报表文件 " + path.string();
-                return false;
-            }
+            out.close();
+            written = !out.fail();
         }
-        std::error_code ec;
+        // A page cut off by a full disk is neither kept nor left lying about.
+        if (!written) {
+            fs::remove(part, ec);
+            error = "无法写入报表文件 " + path.string();
+            return false;
+        }
         fs::rename(part, path, ec);
         if (ec) {
+            fs::remove(part, ec);
             error = "无法写入报表文件 " + path.string() + "：" + ec.message();
             return false;
         }
@@ -185,22 +191,29 @@ bool TKvsr58SvrController::DoRun(const Variant& args, std::string& error)
         error = "报表名称不正确：" + name;
         return false;
     }
-    if (!WriteText(folder / (name + ".html"), RenderReportHtml(model), error))
+    const fs::path page = folder / (name + ".html");
+    if (!WriteText(page, RenderReportHtml(model), error))
         return false;
     if (kind == "CR")
         return true;
+    // From here a failed run takes its page back: a report is its page and its PDF together.
     GuiScope gui;
-    if (!gui.Enter(error))
+    if (!gui.Enter(error)) {
+        fs::remove(page, ec);
         return false;
+    }
     const fs::path pdf = folder / (name + ".pdf");
     const std::string part = pdf.string() + ".part";
     if (!WriteReportPdf(model, part, error)) {
         fs::remove(part, ec);
+        fs::remove(page, ec);
         return false;
     }
     fs::rename(part, pdf, ec);
     if (ec) {
         error = "无法写入报表文件 " + pdf.string() + "：" + ec.message();
+        fs::remove(part, ec);
+        fs::remove(page, ec);
         return false;
     }
     return true;

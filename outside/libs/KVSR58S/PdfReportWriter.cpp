@@ -2,6 +2,7 @@
 
 #include "ReportColumns.h"
 
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPageLayout>
@@ -9,6 +10,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QString>
+
+#include <chrono>
 
 #include <vector>
 
@@ -22,6 +25,26 @@ namespace {
     constexpr int kConditionRow = 18;
     constexpr int kNoteLine = 17;
     constexpr int kPageNumberBand = 22;
+
+    // The PDF's file. The engine does not look at what its writes answer, and a write that
+    // meets a full disk half-way answers a short count without any error: the file notes it.
+    class CheckedFile : public QFile {
+    public:
+        using QFile::QFile;
+        bool WriteFailed() const { return failed_ || error() != QFileDevice::NoError; }
+
+    protected:
+        qint64 writeData(const char* data, qint64 length) override
+        {
+            const qint64 written = QFile::writeData(data, length);
+            if (written != length)
+                failed_ = true;
+            return written;
+        }
+
+    private:
+        bool failed_ = false;
+    };
 
     QString Q(const std::string& s)
     {
@@ -327,9 +350,24 @@ namespace {
 
 } // namespace
 
-bool WriteReportPdf(const ReportModel& model, const std::string& path, std::string& error)
+bool WriteReportPdf(
+    const ReportModel& model, const std::string& path, std::string& error, PdfWriteTimes* times)
 {
-    QPdfWriter writer(Q(path));
+    using Clock = std::chrono::steady_clock;
+    auto lap = [mark = Clock::now()](double* into) mutable {
+        const auto now = Clock::now();
+        if (into)
+            *into = std::chrono::duration<double>(now - mark).count();
+        mark = now;
+    };
+    // The writer is given a file of our own: the PDF engine ignores failed writes (a full disk
+    // leaves a cut-off file that it still reports as finished), the file remembers them.
+    CheckedFile file(Q(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        error = "无法写入报表文件 " + path + "：" + file.errorString().toStdString();
+        return false;
+    }
+    QPdfWriter writer(&file);
     writer.setResolution(kResolution);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
         QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
@@ -337,6 +375,7 @@ bool WriteReportPdf(const ReportModel& model, const std::string& path, std::stri
     writer.setCreator(QStringLiteral("KVSR58S"));
     const Painter painter(model, writer);
     const auto pages = painter.Paginate();
+    lap(times ? &times->layout : nullptr);
     QPainter p;
     if (!p.begin(&writer)) {
         error = "无法写入报表文件 " + path;
@@ -347,10 +386,18 @@ bool WriteReportPdf(const ReportModel& model, const std::string& path, std::stri
             writer.newPage();
         painter.PaintPage(p, pages[i], static_cast<int>(i + 1), static_cast<int>(pages.size()));
     }
-    if (!p.end()) {
-        error = "无法写入报表文件 " + path;
+    lap(times ? &times->drawing : nullptr);
+    const bool ended = p.end();
+    const bool flushed = file.flush();
+    file.close();
+    if (!ended || !flushed || file.WriteFailed()) {
+        const std::string why = file.error() != QFileDevice::NoError
+            ? file.errorString().toStdString()
+            : std::string("写入不完整（磁盘空间不足？）");
+        error = "无法写入报表文件 " + path + "：" + why;
         return false;
     }
+    lap(times ? &times->finishing : nullptr);
     return true;
 }
 

@@ -10,7 +10,14 @@
 
 namespace zrv {
 
-// False with `error` when the file cannot be written.
-bool WriteReportPdf(const ReportModel& model, const std::string& path, std::string& error);
+// Where the writing of one report went, in seconds: pagination, drawing the pages into the
+// PDF writer, and finishing the file (fonts embedded, cross-reference written).
+struct PdfWriteTimes {
+    double layout = 0, drawing = 0, finishing = 0;
+};
+
+// False with `error` when the file cannot be written. `times`, when given, receives the split.
+bool WriteReportPdf(const ReportModel& model, const std::string& path, std::string& error,
+    PdfWriteTimes* times = nullptr);
 
 } // namespace zrv

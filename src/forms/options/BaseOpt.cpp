@@ -679,7 +679,7 @@ void TfrmBaseOpt::btnOkClick(TObject*)
         return;
     const TJobReply reply = SendRunRequest(AppServer(), RequestArray());
     if (!reply.accepted) {
-        ShowMessageCode("E;000013;" + ServerFailureText(AppServer()));
+        ShowMessageCode("E;000013;" + RefusalText(AppServer(), reply));
         return;
     }
     ShowMessageCode((Interactive() ? "I;000004;" : "I;-000004;") + reply.jobID);

@@ -21,8 +21,11 @@ TJobReply SendRunRequest(const Variant& server, const Variant& request)
 {
     TJobReply result;
     Variant reply;
-    if (TryCall([&] { reply = ServerCalls::Request(server, RequestForServer(request)); }))
+    if (const auto failure
+        = TryCall([&] { reply = ServerCalls::Request(server, RequestForServer(request)); })) {
+        result.callFailure = failure->text;
         return result;
+    }
     if (!IsJobIdentifier(reply))
         return result;
     result.accepted = true;
@@ -33,6 +36,12 @@ TJobReply SendRunRequest(const Variant& server, const Variant& request)
 std::string ServerFailureText(const Variant& server)
 {
     return CallOr(std::string(), [&] { return ServerCalls::ErrorDescript(server); });
+}
+
+std::string RefusalText(const Variant& server, const TJobReply& reply)
+{
+    const std::string described = ServerFailureText(server);
+    return !Trim(described).empty() ? described : reply.callFailure;
 }
 
 } // namespace zrv

@@ -12,6 +12,9 @@ namespace zrv {
 struct TJobReply {
     bool accepted = false;
     std::string jobID; // the reply, when accepted
+    // What the call itself raised (the connection lost on the way, say); the server then has
+    // no description of its own to give.
+    std::string callFailure;
 };
 
 // The request with every text inside it made wide text read from code page 936.
@@ -26,5 +29,7 @@ bool IsJobIdentifier(const Variant& reply);
 
 // The server's description of its last failure; empty when it cannot be read.
 std::string ServerFailureText(const Variant& server);
+// Why a request was refused: the server's description, else what the call raised.
+std::string RefusalText(const Variant& server, const TJobReply& reply);
 
 } // namespace zrv

@@ -543,12 +543,21 @@ void TfrmBaseRpt::RunByMode(int mode)
 std::string TfrmBaseRpt::RegisterJob()
 {
     Variant reply;
-    if (TryCall([&] {
+    registerCallFailure_.clear();
+    if (const auto failure = TryCall([&] {
             reply = ServerCalls::Request1(
                 AppServer(), RequestForServer(RequestArray()), ComputerNameOrUnknown());
-        }))
+        })) {
+        registerCallFailure_ = failure->text;
         return "ERROR";
+    }
     return IsJobIdentifier(reply) ? reply.ToString() : std::string("ERROR");
+}
+
+std::string TfrmBaseRpt::RegisterFailureText()
+{
+    const std::string described = ServerFailureText(AppServer());
+    return !Trim(described).empty() ? described : registerCallFailure_;
 }
 
 void TfrmBaseRpt::ShowFailedReason(const std::string& defaultText)
@@ -566,7 +575,7 @@ bool TfrmBaseRpt::ProduceRegistered(std::string& job)
 {
     job = RegisterJob();
     if (UpperCase(job) == "ERROR") {
-        std::string why = ServerFailureText(AppServer());
+        std::string why = RegisterFailureText();
         if (ZrConverter)
             why = ZrConverter->ToDisplay(Variant(why)).ToString();
         ShowMessageCode("E;000013;" + why);
@@ -577,8 +586,11 @@ bool TfrmBaseRpt::ProduceRegistered(std::string& job)
     const Variant& request = RequestArray();
     const bool produced = RunWithServerLibrary(job, ModuleID(), JobKeyOf(job), 1, request[2],
         DbName(), ModuleKind(), UserID(), CompanyID(), extName_);
-    if (!produced)
+    if (!produced) {
+        // The server keeps the job it registered: its record says the run failed, and why.
+        NoteStatus(job);
         ShowFailedReason("产生报表失败! 原因: ");
+    }
     return produced;
 }
 
@@ -693,7 +705,7 @@ void TfrmBaseRpt::btnQueryClick(TObject*)
     if (RequestIn936()) {
         job = RegisterJob();
         if (UpperCase(job) == "ERROR") {
-            std::string why = ServerFailureText(AppServer());
+            std::string why = RegisterFailureText();
             if (ZrConverter)
                 why = ZrConverter->ToDisplay(Variant(why)).ToString();
             ShowMessageCode("E;000013;" + why);

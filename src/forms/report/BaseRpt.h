@@ -111,6 +111,8 @@ private:
         TEdit* line2, TEdit* line3);
     // "Request1" with the built request: the job identifier, or "ERROR".
     std::string RegisterJob();
+    // Why the last registration failed: the server's description, else what the call raised.
+    std::string RegisterFailureText();
     // Registers the job and runs the server library for it; false (having said why) when the
     // report was not produced. `job` receives the identifier.
     bool ProduceRegistered(std::string& job);
@@ -122,6 +124,7 @@ private:
     std::string extName_;
     std::string enteredID_;
     bool checking_ = false; // an output box is being put back
+    std::string registerCallFailure_; // what the last "Request1" call raised
 };
 
 } // namespace zrv
