@@ -7,8 +7,9 @@
 // (default 60), while the server's resident memory is read from /proc once a second. Then it
 // stops the server and reads the database back. It passes (exit 0) when no call failed, every
 // accepted job is stored exactly once under the client that sent it, and the server's memory over
-// the last fifth of the run is no more than K KiB (default 8192) above the memory it had after the
-// first fifth. One line of figures goes to standard output.
+// the last fifth of the run is no more than K KiB (default 8192) above the memory it had in the
+// middle of the run (its caches are filled by then: a few database connections, each with a
+// bounded page cache). One line of figures goes to standard output.
 
 #include "AppServerTestSupport.h"
 #include "ReportStore.h"
@@ -249,9 +250,9 @@ int main(int argc, char** argv)
         for (const std::string& line : server.UnusualEnds())
             fail("the server logged: " + line);
 
-        // Memory: the last fifth against the end of the first fifth.
+        // Memory: the last fifth against the middle of the run.
         const size_t fifth = std::max<size_t>(1, samples.size() / 5);
-        const long settled = samples[fifth - 1];
+        const long settled = samples[(samples.size() - 1) / 2];
         long lateMax = 0;
         for (size_t i = samples.size() - fifth; i < samples.size(); ++i)
             lateMax = std::max(lateMax, samples[i]);
@@ -302,8 +303,8 @@ int main(int argc, char** argv)
             fail("no job was accepted");
 
         std::printf("appserver_load: %d clients for %.1f s: %zu jobs stored (%.0f a second), %zu "
-                    "failed calls; server memory %ld KiB at the start, %ld KiB after the first "
-                    "fifth, at most %ld KiB in the last fifth\n",
+                    "failed calls; server memory %ld KiB at the start, %ld KiB halfway, at most "
+                    "%ld KiB in the last fifth\n",
             clients, elapsed, ids.size(), static_cast<double>(ids.size()) / elapsed, errors,
             atStart, settled, lateMax);
     } catch (const std::exception& e) {
