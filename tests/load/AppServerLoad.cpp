@@ -13,13 +13,13 @@
 
 #include "AppServerTestSupport.h"
 #include "ReportStore.h"
+#include "ServerProcess.h"
 
 #include "platform/SocketConnection.h"
 #include "platform/SystemInfo.h"
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,11 +31,7 @@
 #include <thread>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace zrv;
 using namespace std::chrono;
@@ -51,103 +47,6 @@ long ResidentKiB(pid_t pid)
             return std::stol(line.substr(6));
     return -1;
 }
-
-// The server program, started on `database` at a free port; stopped with SIGTERM.
-class ServerProcess {
-public:
-    explicit ServerProcess(const std::string& database)
-    {
-        const std::string program = ExecutableFolder() + "zrv-appserver";
-        int errPipe[2];
-        if (::pipe(errPipe) != 0)
-            throw std::runtime_error("pipe failed");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
-        posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-        const char* argv[]
-            = { program.c_str(), "--port", "0", "--db", database.c_str(), "--no-jobs", nullptr };
-        const int rc = posix_spawn(
-            &pid_, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(errPipe[1]);
-        if (rc != 0)
-            throw std::runtime_error("cannot start " + program);
-        std::string log;
-        while (!port_) {
-            char buf[256];
-            const ssize_t n = ::read(errPipe[0], buf, sizeof buf);
-            if (n <= 0)
-                break;
-            log.append(buf, static_cast<size_t>(n));
-            const size_t at = log.find("listening on 127.0.0.1:");
-            const size_t eol = at == std::string::npos ? at : log.find('\n', at);
-            if (eol != std::string::npos)
-                port_ = std::stoi(log.substr(at + 23, eol - at - 23));
-        }
-        errFd_ = errPipe[0];
-        if (!port_)
-            throw std::runtime_error("the server did not start: " + log);
-        // The rest of the log is read as it comes, so the server never waits on a full pipe.
-        reader_ = std::thread([this, rest = log] {
-            std::string pending = rest;
-            char buf[4096];
-            for (;;) {
-                size_t eol;
-                while ((eol = pending.find('\n')) != std::string::npos) {
-                    Keep(pending.substr(0, eol));
-                    pending.erase(0, eol + 1);
-                }
-                const ssize_t n = ::read(errFd_, buf, sizeof buf);
-                if (n <= 0)
-                    break;
-                pending.append(buf, static_cast<size_t>(n));
-            }
-        });
-    }
-    ~ServerProcess() { Stop(); }
-    int Port() const { return port_; }
-    pid_t Pid() const { return pid_; }
-    // True when the program ended by itself with status 0.
-    bool Stop()
-    {
-        if (pid_ <= 0)
-            return stopped_;
-        ::kill(pid_, SIGTERM);
-        int status = -1;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        reader_.join();
-        ::close(errFd_);
-        stopped_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        return stopped_;
-    }
-
-    // Connections the server ended for another reason than the client closing them.
-    std::vector<std::string> UnusualEnds()
-    {
-        const std::lock_guard lock(mutex_);
-        return unusual_;
-    }
-
-private:
-    void Keep(const std::string& line)
-    {
-        if (line.find("ended: ") != std::string::npos
-            && line.find("ended: closed by the client") == std::string::npos) {
-            const std::lock_guard lock(mutex_);
-            unusual_.push_back(line);
-        }
-    }
-
-    std::thread reader_;
-    std::mutex mutex_;
-    std::vector<std::string> unusual_;
-    pid_t pid_ = -1;
-    int port_ = 0;
-    int errFd_ = -1;
-    bool stopped_ = false;
-};
 
 // The user of client `c`: "L01", "L02", ...
 std::string UserOf(int c)
@@ -195,7 +94,7 @@ int main(int argc, char** argv)
     };
 
     try {
-        ServerProcess server(database);
+        test::ServerProcess server(database, { "--no-jobs" });
         std::vector<ClientResult> results(static_cast<size_t>(clients));
         std::atomic<int> connected { 0 };
         std::atomic<bool> go { false }, stop { false };
@@ -247,8 +146,11 @@ int main(int argc, char** argv)
         const double elapsed = duration<double>(steady_clock::now() - begun).count();
         if (!server.Stop())
             fail("the server did not stop cleanly on SIGTERM");
-        for (const std::string& line : server.UnusualEnds())
-            fail("the server logged: " + line);
+        // Every connection ends because its client closed it.
+        for (const std::string& line : server.Lines())
+            if (line.find("ended: ") != std::string::npos
+                && line.find("ended: closed by the client") == std::string::npos)
+                fail("the server logged: " + line);
 
         // Memory: the last fifth against the middle of the run.
         const size_t fifth = std::max<size_t>(1, samples.size() / 5);

@@ -2,6 +2,7 @@
 #include "AppServerTestSupport.h"
 #include "ReportCounterS.h"
 #include "ReportStore.h"
+#include "ServerProcess.h"
 
 #include "platform/SocketConnection.h"
 #include "platform/SystemInfo.h"
@@ -9,21 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <set>
 #include <thread>
 
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace zrv;
 using namespace std::chrono_literals;
 using zrv::test::RunRequest;
+using zrv::test::ServerProcess;
 using zrv::test::TempDatabase;
-
-extern char** environ;
 
 namespace {
 
@@ -173,52 +169,14 @@ TEST(AppServerSocket, StoppingEndsConnectionsAndARestartKeepsTheData)
 TEST(AppServerSocket, TheServerProgramServesUntilItIsToldToStop)
 {
     TempDatabase db;
-    const std::string program = ExecutableFolder() + "zrv-appserver";
-    int errPipe[2];
-    ASSERT_EQ(::pipe(errPipe), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-    const std::string dbPath = db.Path();
-    const char* argv[]
-        = { program.c_str(), "--port", "0", "--db", dbPath.c_str(), "--set", "SQLType=7", nullptr };
-    pid_t pid = 0;
-    ASSERT_EQ(
-        posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ),
-        0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(errPipe[1]);
-
-    // The program says where it listens: "... listening on 127.0.0.1:<port>".
-    // Read until it does, or ends.
-    std::string log;
-    int port = 0;
-    while (!port) {
-        char buf[256];
-        const ssize_t n = ::read(errPipe[0], buf, sizeof buf);
-        if (n <= 0)
-            break;
-        log.append(buf, static_cast<size_t>(n));
-        const size_t at = log.find("listening on 127.0.0.1:");
-        const size_t eol = at == std::string::npos ? at : log.find('\n', at);
-        if (eol != std::string::npos)
-            port = std::stoi(log.substr(at + 23, eol - at - 23));
-    }
-    ASSERT_GT(port, 0) << log;
-
+    ServerProcess server(db.Path(), { "--set", "SQLType=7" });
     {
         SocketConnection c;
-        Configure(c, port);
+        Configure(c, server.Port());
         c.Open();
         EXPECT_EQ(c.AppServer()->Get("SQLType").ToInt(), 7);
         EXPECT_NE(c.AppServer()->Call("Request", { RunRequest("DS") }).ToString(), "ERROR");
     }
-
-    ::kill(pid, SIGTERM);
-    int status = -1;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the server stops on SIGTERM";
-    ::close(errPipe[0]);
+    EXPECT_TRUE(server.Stop()) << "the server stops on SIGTERM";
     EXPECT_EQ(ReportStore(db.Path()).JobIds().size(), 1u);
 }
