@@ -4,6 +4,7 @@
 // report queue manager.
 
 #include "FaultsSupport.h"
+#include "support/RunCommand.h"
 
 #include "config/ZRDownLoadNewFileU.h"
 #include "forms/options/PortalUsers.h"
@@ -11,7 +12,6 @@
 #include "lib/WebService.h"
 
 #include <cstdio>
-#include <sys/wait.h>
 
 namespace zrv::test {
 namespace {
@@ -124,13 +124,8 @@ namespace {
                 fs::copy_file(fs::path(KV_NOENTRY_DIR) / "HvResD5.so", folder / "HvResD5.so");
             const std::string command = std::string(KV_FAULTS_BIN "/faults-loader '")
                 + (folder / "KVSR58C.so").string() + "' 2>&1";
-            FILE* run = ::popen(command.c_str(), "r");
-            ASSERT_TRUE(run);
-            std::string said;
-            for (int c; (c = std::fgetc(run)) != EOF;)
-                said += static_cast<char>(c);
-            const int status = ::pclose(run);
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
+            const auto [exitCode, said] = RunCommand(command);
+            EXPECT_EQ(exitCode, 1) << said;
             EXPECT_NE(said.find(a.stub ? "undefined symbol" : "HvResD5.so"), std::string::npos)
                 << said;
         }

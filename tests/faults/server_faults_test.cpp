@@ -4,6 +4,7 @@
 
 #include "CuttingProxy.h"
 #include "FaultsSupport.h"
+#include "support/Ports.h"
 
 #include "AppServerListener.h"
 #include "forms/options/GeneConditionCF.h"
@@ -15,19 +16,6 @@ namespace {
 
     constexpr const char* kUnreachable
         = "无法连接应用服务器，请检查客户端配置文件中的服务器地址与端口！";
-
-    int ClosedPort()
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        ::close(fd);
-        return ntohs(a.sin_port);
-    }
 
     // The window reaching a real socket server through the cutting proxy.
     struct ServerFaults : FaultFixture {

@@ -4,6 +4,7 @@
 
 #include "BaseGeneTestSupport.h"
 #include "FakeHost.h"
+#include "support/Ports.h"
 
 #include "AppServerListener.h"
 #include "forms/base/ObjBrkr.h"
@@ -405,23 +406,6 @@ TEST_F(Connection, InThisProcessForTheLocalAddress)
     EXPECT_EQ(power[0].ToString(), "DS");
 }
 
-int FreePort(bool keepListening, int* fdOut = nullptr)
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    if (keepListening) {
-        ::listen(fd, 4);
-        *fdOut = fd;
-    } else
-        ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 TEST_F(Connection, OverASocketForAnyOtherAddress)
 {
     const std::string db = Installation::Get().ServerDatabase();
@@ -457,7 +441,7 @@ TEST_F(Connection, AnEmptyServerListConfiguresNothing)
 
 TEST_F(Connection, AClosedPortRefuses)
 {
-    Installation::Get().UseServer("localhost", FreePort(false));
+    Installation::Get().UseServer("localhost", ClosedPort());
     Open();
     ExpectRefused("localhost");
 }
@@ -465,7 +449,7 @@ TEST_F(Connection, AClosedPortRefuses)
 TEST_F(Connection, AServerThatDoesNotAnswerTimesOut)
 {
     int fd = -1;
-    const int port = FreePort(true, &fd);
+    const int port = LoopbackPort(true, &fd);
     Installation::Get().UseServer("localhost", port);
     Create();
     form->MainMidas->SetTimeouts({ 2000, 300 });

@@ -3,6 +3,7 @@
 // rights, and run requests with the server's refusals.
 
 #include "BaseGeneTestSupport.h"
+#include "support/Ports.h"
 
 #include "AppServerListener.h"
 #include "forms/base/HostServices.h"
@@ -77,19 +78,6 @@ TEST_F(ServerLinkTest, TheLocalAddressMakesTheServerInThisProcess)
 
     link.Disconnect();
     EXPECT_TRUE(link.AppServer().IsEmpty());
-}
-
-int ClosedPort()
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
 }
 
 TEST_F(ServerLinkTest, AFailedConnectionNamesTheAddressAndPortItTried)

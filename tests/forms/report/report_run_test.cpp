@@ -2,12 +2,11 @@
 // and the printed report lists exactly the receipt and return lines its conditions select.
 
 #include "ReportTestSupport.h"
+#include "support/RunCommand.h"
 
-#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <set>
-#include <sys/wait.h>
 
 namespace zrv::test {
 namespace {
@@ -38,15 +37,7 @@ namespace {
     TLines Printed(const std::string& pdf)
     {
         TLines lines;
-        const std::string command = "pdftotext -layout '" + pdf + "' -";
-        FILE* text = ::popen(command.c_str(), "r");
-        if (!text)
-            return lines;
-        std::string all;
-        char buffer[4096];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, text))
-            all.append(buffer, n);
-        ::pclose(text);
+        const std::string all = RunCommand("pdftotext -layout '" + pdf + "' -").output;
         const std::regex line(R"((3[45]01-\d{9})\s+(\d{4}))");
         for (auto it = std::sregex_iterator(all.begin(), all.end(), line);
              it != std::sregex_iterator(); ++it)
@@ -69,19 +60,15 @@ namespace {
     std::vector<std::string> TextLines(const std::string& pdf)
     {
         std::vector<std::string> lines;
-        FILE* text = ::popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r");
-        if (!text)
-            return lines;
         std::string line;
-        for (int c; (c = std::fgetc(text)) != EOF;) {
+        for (const char c : RunCommand("pdftotext -layout '" + pdf + "' -").output) {
             if (c != '\n') {
-                line += static_cast<char>(c);
+                line += c;
                 continue;
             }
             lines.push_back(line);
             line.clear();
         }
-        ::pclose(text);
         return lines;
     }
 
@@ -173,13 +160,8 @@ namespace {
             + registry.string() + "' ZRV_APPSERVER_DB='" + inst.ServerDatabase()
             + "' " KV_BIN_DIR "/zrv-run --user DS --scheme 常用 --query --pdf '" + pdf.string()
             + "' 2>&1";
-        FILE* run = ::popen(command.c_str(), "r");
-        ASSERT_TRUE(run);
-        std::string said;
-        for (int c; (c = std::fgetc(run)) != EOF;)
-            said += static_cast<char>(c);
-        const int status = ::pclose(run);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+        const auto [exitCode, said] = RunCommand(command);
+        ASSERT_EQ(exitCode, 0) << said;
         EXPECT_EQ(TextLines(pdf.string()), windows) << said;
         ::unsetenv("ZRV_REPORT_DIR");
         ::unsetenv("ZRV_DEMO_DB");

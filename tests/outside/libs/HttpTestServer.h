@@ -2,6 +2,8 @@
 // A small HTTP/1.1 server on 127.0.0.1 for tests: answers every request with the reply the test
 // set (or hangs up), one connection at a time, and records what it received.
 
+#include "support/Ports.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -67,19 +69,7 @@ public:
         return requests_;
     }
 
-    // A port on 127.0.0.1 that nothing listens on.
-    static int ClosedPort()
-    {
-        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in addr {};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        ::close(fd);
-        return ntohs(addr.sin_port);
-    }
+    static int ClosedPort() { return zrv::test::ClosedPort(); }
 
 private:
     void Serve()
