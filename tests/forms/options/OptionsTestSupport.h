@@ -11,6 +11,7 @@
 #include "forms/options/BaseOpt.h"
 #include "forms/options/JobSender.h"
 #include "lib/DateTexts.h"
+#include "platform/Clock.h"
 #include "platform/CodePage.h"
 #include "platform/components/BitBtn.h"
 #include "platform/components/GroupBox.h"
@@ -214,6 +215,23 @@ struct OptionsFixture : ::testing::Test {
     std::vector<std::string> before;
     Variant host;
     TComponentRef<TfrmKvsOptions> form; // reads nullptr once the form is freed
+};
+
+// The options window with the program clock reading Wednesday 2024-05-08 09:00, for the
+// schedule tests.
+struct ScheduleFixture : OptionsFixture {
+    void SetUp() override
+    {
+        OptionsFixture::SetUp();
+        clock = std::make_unique<TScopedClock>(FixedClock(LocalClockTime(2024, 5, 8, 9, 0, 0)));
+    }
+    void TearDown() override
+    {
+        OptionsFixture::TearDown();
+        clock.reset();
+    }
+
+    std::unique_ptr<TScopedClock> clock;
 };
 
 // Adds a company with its own date order to the host's demo database.

@@ -10,17 +10,7 @@
 namespace zrv::test {
 namespace {
 
-    struct NextRuns : OptionsFixture {
-        void SetUp() override
-        {
-            OptionsFixture::SetUp();
-            clock = std::make_unique<TScopedClock>(FixedClock(LocalClockTime(2024, 5, 8, 9, 0, 0)));
-        }
-        void TearDown() override
-        {
-            OptionsFixture::TearDown();
-            clock.reset();
-        }
+    struct NextRuns : ScheduleFixture {
         std::vector<std::string> Rows()
         {
             ProcessAll();
@@ -29,8 +19,6 @@ namespace {
                 rows.push_back(form->meNextRuns->Lines()->Strings(i));
             return rows;
         }
-
-        std::unique_ptr<TScopedClock> clock;
     };
 
     TEST_F(NextRuns, EditingTheCycleStyleOrARuleRefreshesTheList)

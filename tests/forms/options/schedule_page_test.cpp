@@ -9,17 +9,7 @@
 namespace zrv::test {
 namespace {
 
-    struct Schedule : OptionsFixture {
-        void SetUp() override
-        {
-            OptionsFixture::SetUp();
-            clock = std::make_unique<TScopedClock>(FixedClock(LocalClockTime(2024, 5, 8, 9, 0, 0)));
-        }
-        void TearDown() override
-        {
-            OptionsFixture::TearDown();
-            clock.reset();
-        }
+    struct Schedule : ScheduleFixture {
         // The rules of the test's conditions: the range moves to the first run's month, the
         // single date to the day before the first run.
         void EditRules()
@@ -51,8 +41,6 @@ namespace {
             EXPECT_EQ(form->ShiftRules()[1].begin.days, "-1");
             EXPECT_EQ(form->cbocondition->ItemIndex(), 1);
         }
-
-        std::unique_ptr<TScopedClock> clock;
     };
 
     Variant Wide(const char* text) { return Variant::Wide(text); }
