@@ -14,6 +14,7 @@
 #include "platform/components/Menus.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace zrv::test {
 namespace {
@@ -113,9 +114,18 @@ namespace {
 
             form->miOKNoExit->Click();
             ProcessAll();
+            // The job this confirmation stored: the one id that was not there before (other tests
+            // of the program may have stored jobs on other clocks, so the newest id proves nothing).
             auto after = store->JobIds();
             ASSERT_EQ(after.size(), jobs.size() + 1);
-            const auto job = store->Job(after.back());
+            auto earlier = jobs;
+            std::sort(earlier.begin(), earlier.end());
+            std::sort(after.begin(), after.end());
+            std::vector<std::string> added;
+            std::set_difference(after.begin(), after.end(), earlier.begin(), earlier.end(),
+                std::back_inserter(added));
+            ASSERT_EQ(added.size(), 1u);
+            const auto job = store->Job(added.front());
             ASSERT_TRUE(job);
             EXPECT_EQ(RequestToJson(job->request), byKey);
             form->Free();
