@@ -94,14 +94,35 @@ Variant ShiftRuleList(const std::vector<std::string>& rules, const Variant& labe
     return list;
 }
 
+namespace {
+
+    Variant RuleSet(const Variant& conditions, const Variant& settings, const Variant& ruleList)
+    {
+        Variant ruleSet = Variant::Array(1, 3);
+        ruleSet[1] = conditions;
+        ruleSet[2] = settings;
+        ruleSet[3] = ruleList;
+        return ruleSet;
+    }
+
+} // namespace
+
+bool HourlyConditions(
+    Variant& conditions, const Variant& settings, const Variant& ruleList, std::string& error)
+{
+    Variant emptied = EmptyMovedDateConditions(RuleSet(conditions, settings, ruleList));
+    if (!emptied.IsArray()) {
+        error = "无法读取变动日期规则";
+        return false;
+    }
+    conditions = std::move(emptied);
+    return true;
+}
+
 bool FirstRunConditions(Variant& conditions, const Variant& settings, const Variant& ruleList,
     const std::string& runDate, std::string& error)
 {
-    Variant ruleSet = Variant::Array(1, 3);
-    ruleSet[1] = conditions;
-    ruleSet[2] = settings;
-    ruleSet[3] = ruleList;
-    Variant moved = ShiftDateConditions(ruleSet, runDate);
+    Variant moved = ShiftDateConditions(RuleSet(conditions, settings, ruleList), runDate);
     if (!moved.IsArray()) {
         error = "无法计算首次运行 " + runDate + " 的日期条件";
         return false;

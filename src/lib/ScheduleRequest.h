@@ -63,4 +63,10 @@ Variant ShiftRuleList(const std::vector<std::string>& rules, const Variant& labe
 bool FirstRunConditions(Variant& conditions, const Variant& settings, const Variant& ruleList,
     const std::string& runDate, std::string& error);
 
+// The date conditions an hourly job is sent with: it has no first run date, so every date a rule
+// of `ruleList` moves is an empty text (each run fills in its own). False, with `error` set, when
+// a rule cannot be read; `conditions` is then unchanged.
+bool HourlyConditions(
+    Variant& conditions, const Variant& settings, const Variant& ruleList, std::string& error);
+
 } // namespace zrv

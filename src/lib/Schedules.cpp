@@ -4,7 +4,9 @@
 #include "lib/StrFields.h"
 
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace zrv {
 
@@ -149,21 +151,20 @@ std::string FirstScheduleDate(std::string_view start, const Variant& schedule)
     }
 }
 
-Variant ShiftDateConditions(const Variant& ruleSet, std::string_view runDate)
-{
-    try {
+namespace {
+
+    // Walks the rules of `ruleSet` over a copy of its condition array and gives each date a rule
+    // moves the text `moved(rule, byDay, firstField)` returns. Raises UnreadableRule.
+    Variant WalkDateRules(const Variant& ruleSet,
+        const std::function<std::string(const std::string&, bool, int)>& moved)
+    {
         Variant conditions = ruleSet[1];
         const Variant& rules = ruleSet[3];
         int count = rules[0].ToInt();
-        std::string day(runDate);
-        if (CompactToDate(day) == 0)
-            throw UnreadableRule("not a run date: " + day);
-        std::string month = day.substr(0, 6);
         for (int i = 1; i <= count; ++i) {
             std::string rule = rules[i].ToString();
             bool range = GetField(rule, kFieldSep, 1) == "0";
             bool byDay = GetField(rule, kFieldSep, range ? 13 : 8) == "D";
-            const std::string& reference = byDay ? day : month;
             // A rule whose condition is not in the request has no index and moves nothing.
             const std::string indexField = GetField(rule, kFieldSep, range ? 14 : 9);
             if (indexField.empty())
@@ -171,7 +172,7 @@ Variant ShiftDateConditions(const Variant& ruleSet, std::string_view runDate)
             int index = ReadCount(indexField);
             if (!range) {
                 if (GetField(rule, kFieldSep, 3) == "Y")
-                    conditions[index] = Variant(MoveOne(reference, rule, 4));
+                    conditions[index] = Variant(moved(rule, byDay, 4));
                 continue;
             }
             Variant& pair = conditions[index];
@@ -184,11 +185,34 @@ Variant ShiftDateConditions(const Variant& ruleSet, std::string_view runDate)
             if (begin + 1 > pair.HighBound())
                 throw UnreadableRule("range condition has no end");
             if (GetField(rule, kFieldSep, 3) == "Y")
-                pair[begin] = Variant(MoveOne(reference, rule, 4));
+                pair[begin] = Variant(moved(rule, byDay, 4));
             if (GetField(rule, kFieldSep, 8) == "Y")
-                pair[begin + 1] = Variant(MoveOne(reference, rule, 9));
+                pair[begin + 1] = Variant(moved(rule, byDay, 9));
         }
         return conditions;
+    }
+
+} // namespace
+
+Variant ShiftDateConditions(const Variant& ruleSet, std::string_view runDate)
+{
+    try {
+        std::string day(runDate);
+        if (CompactToDate(day) == 0)
+            throw UnreadableRule("not a run date: " + day);
+        std::string month = day.substr(0, 6);
+        return WalkDateRules(ruleSet, [&](const std::string& rule, bool byDay, int first) {
+            return MoveOne(byDay ? day : month, rule, first);
+        });
+    } catch (const std::exception&) {
+        return Variant(std::string());
+    }
+}
+
+Variant EmptyMovedDateConditions(const Variant& ruleSet)
+{
+    try {
+        return WalkDateRules(ruleSet, [](const std::string&, bool, int) { return std::string(); });
     } catch (const std::exception&) {
         return Variant(std::string());
     }

@@ -37,6 +37,10 @@ std::string FirstScheduleDate(std::string_view start, const Variant& schedule);
 // when anything cannot be read.
 Variant ShiftDateConditions(const Variant& ruleSet, std::string_view runDate);
 
+// The condition array of `ruleSet` with every date its rules move made an empty text (an hourly
+// job has no first run date: each run fills in its own). Same shapes and failure as above.
+Variant EmptyMovedDateConditions(const Variant& ruleSet);
+
 // Moves a reference date by one rule. A month reference ("yyyymm") moves by n months and stays a
 // month. Unit "1" moves by n months, then anchor "0" adds `days`, "1" takes the first and "2" the
 // last day of that month. Unit "0" moves by n weeks, then anchor "0" adds `days`, any other anchor

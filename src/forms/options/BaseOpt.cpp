@@ -621,13 +621,14 @@ bool TfrmBaseOpt::ExtendForRepeat()
     for (const TShiftRule& rule : ruleEditor_.Rules())
         rules.push_back(ShiftRuleToText(rule));
     const Variant ruleList = ShiftRuleList(rules, request[1]);
-    // An hourly job has no first run date: its first run is on the day of the confirmation.
-    const std::string runDate = scheduleArray_[0].ToInt() == skHours
-        ? DateToCompact(std::floor(NowAsDate()))
-        : firstRunDate_;
+    // An hourly job has no first run date: the dates its rules move are sent empty, and each
+    // run fills in its own.
     Variant conditions = request[2];
     std::string error;
-    if (!FirstRunConditions(conditions, settings, ruleList, runDate, error)) {
+    const bool built = scheduleArray_[0].ToInt() == skHours
+        ? HourlyConditions(conditions, settings, ruleList, error)
+        : FirstRunConditions(conditions, settings, ruleList, firstRunDate_, error);
+    if (!built) {
         ShowMessageCode("E;000030;" + error);
         return false;
     }

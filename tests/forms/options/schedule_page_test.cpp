@@ -237,13 +237,14 @@ namespace {
                         Variant("0\003sp01\003Y\0030\0031\0031\0030\003Y\0030\0031\0032\0030\003D"
                                 "\0031"),
                         Variant("1\003ed02\003Y\0030\0030\0030\003-1\003D\0032") })));
-                // The date conditions of the first run; the range keeps its marker.
+                // The date conditions of the first run; the range keeps its marker. An hourly job
+                // has no first run date: the dates its rules move go empty, each run fills them.
                 const std::string month = runDay.substr(0, 6);
                 const Variant& conditions = request[2];
                 EXPECT_EQ(conditions[1],
-                    RequestForServer(Variant::ArrayOf(
-                        { Variant("\004"), Variant(month + "01"), Variant(month + "31") })));
-                EXPECT_EQ(conditions[2], Wide(DateToCompact(day - 1).c_str()));
+                    RequestForServer(Variant::ArrayOf({ Variant("\004"),
+                        Variant(hourly ? "" : month + "01"), Variant(hourly ? "" : month + "31") })));
+                EXPECT_EQ(conditions[2], Wide(hourly ? "" : DateToCompact(day - 1).c_str()));
                 EXPECT_EQ(conditions[3], Wide("备注"));
                 // The server keeps the repeat part in columns a job runner reads.
                 const auto repeat = store->Repeat(job->jobId);

@@ -127,6 +127,43 @@ namespace {
         EXPECT_EQ(conditions[3], Variant::Wide("keep"));
     }
 
+    // An hourly job is sent with the dates its rules move left empty; each run then fills in the
+    // same dates as from a request that carried some.
+    TEST(HourlyConditions, MovedDatesAreSentEmptyAndEachRunFillsThemIn)
+    {
+        Variant conditions = Variant::Array(1, 3);
+        conditions[1] = Variant::ArrayOf(
+            { Variant::Wide("\004"), Variant::Wide("20240101"), Variant::Wide("20240131") });
+        conditions[2] = Variant::Wide("20240115");
+        conditions[3] = Variant::Wide("20240301");
+        // The range moves its begin only; ed03's rule says its date does not move.
+        const std::vector<std::string> rules {
+            "0\003sp01\003Y\0030\0031\0031\0030\003N\0030\0031\0032\0030\003D",
+            "1\003ed02\003Y\0030\0030\0030\003-1\003D",
+            "1\003ed03\003N\0030\0030\0030\0035\003D",
+        };
+        const Variant list = ShiftRuleList(rules, Labels({ "sp01", "ed02", "ed03" }));
+        const Variant original = conditions;
+        std::string error;
+        ASSERT_TRUE(HourlyConditions(conditions, Variant(), list, error)) << error;
+        EXPECT_EQ(conditions[1],
+            Variant::ArrayOf({ Variant::Wide("\004"), Variant(""), Variant::Wide("20240131") }));
+        EXPECT_EQ(conditions[2], Variant(""));
+        EXPECT_EQ(conditions[3], Variant::Wide("20240301"));
+
+        Variant sent = conditions, typed = original;
+        ASSERT_TRUE(FirstRunConditions(sent, Variant(), list, "20240520", error)) << error;
+        ASSERT_TRUE(FirstRunConditions(typed, Variant(), list, "20240520", error)) << error;
+        EXPECT_EQ(sent, typed);
+
+        // A range rule that points at a single date cannot be read: nothing changes.
+        Variant unreadable = original;
+        const Variant wrong = Variant::ArrayOf({ Variant(1),
+            Variant("0\003sp01\003Y\0030\0030\0030\0030\003N\0030\0030\0030\0030\003D\0032") });
+        EXPECT_FALSE(HourlyConditions(unreadable, Variant(), wrong, error));
+        EXPECT_EQ(unreadable, original);
+    }
+
     TEST(FirstRunConditions, AFailureLeavesTheConditionsAndSaysWhy)
     {
         Variant conditions = Variant::ArrayOf({ Variant("a"), Variant("20240115") });
