@@ -33,7 +33,10 @@ const char* const kUsage = R"(Usage: zrv-appserver [options]
   --db PATH         database file (default: $ZRV_APPSERVER_DB, else
                     ~/.local/share/zrv/appserver.db)
   --set NAME=VALUE  store a setting before serving: SQLType (integer answered to clients),
-                    RequestFailure (when not empty, run requests are refused with this text)
+                    RequestFailure (when not empty, run requests are refused with this text),
+                    ReportWorkers (reports run at once; default the number of cores),
+                    ReportTimeLimit (seconds a report may take; default 1800),
+                    ReportMemoryLimit (MiB of address space a report may take; default 2048)
   --rights USER:PROGRAMME:POWER[:BASELIMITED]
                     store the rights of a user for a program ("*" for any), for
                     example --rights "*:KVSR58:Y,Y,Y,YYYYYYNN"
@@ -45,7 +48,8 @@ const char* const kUsage = R"(Usage: zrv-appserver [options]
                     look for the server libraries (<module>S.so) in DIR first (repeatable);
                     then the server profile's work folders and this program's folder
   --no-jobs         accept jobs without running them
-Jobs: outputs are the server library's, in the report folder ($ZRV_REPORT_DIR, else Report/ under
+Jobs: each report runs in a zrv-report-worker process from this program's folder; outputs are
+the server library's, in the report folder ($ZRV_REPORT_DIR, else Report/ under
 the registry's ServerPath or ClientPath, else ~/.local/share/zrv/reports); notifications to
 the demo database ($ZRV_DEMO_DB, else "demo.db" beside the database), the Maildir $ZRV_MAILDIR
 (else "Maildir" beside the database), and over SMTP when $ZRV_SMTP_URL or the setting SmtpUrl

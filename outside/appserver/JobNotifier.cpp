@@ -176,16 +176,24 @@ namespace {
 
 } // namespace
 
-std::vector<TRecipient> ReadRecipientXml(const std::string& xml)
+std::vector<TRecipient> ReadRecipientXml(const std::string& xml, std::string* error)
 {
     std::vector<TRecipient> recipients;
-    if (xml.find('<') == std::string::npos)
+    if (xml.empty() || xml == "N")
         return recipients;
+    if (xml.find('<') == std::string::npos) {
+        if (error)
+            *error = "收件人清单不是 XML";
+        return recipients;
+    }
     // The prolog names GB2312, but the text arrives here already as UTF-8.
     xmlDoc* doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8",
         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!doc)
+    if (!doc) {
+        if (error)
+            *error = "收件人清单无法读取（XML 格式错误）";
         return recipients;
+    }
     if (xmlNode* root = xmlDocGetRootElement(doc)) {
         for (xmlNode* n = root->children; n; n = n->next) {
             if (n->type != XML_ELEMENT_NODE
@@ -376,14 +384,20 @@ bool TJobNotifier::DeliverMail(
 std::vector<JobNoteRow> TJobNotifier::Notify(const TRunReport& report) const
 {
     std::vector<JobNoteRow> notes;
-    std::string xml;
+    std::string xml, unreadable;
     try {
         const Variant& header = report.job.request[report.job.request.LowBound()];
         if (header.IsArray() && header.HighBound() >= 12)
             xml = header[12].ToString();
-    } catch (const VariantError&) {
+    } catch (const VariantError& e) {
+        unreadable = std::string("收件人清单无法读取：") + e.what();
     }
-    for (const TRecipient& to : ReadRecipientXml(xml)) {
+    const auto recipients = ReadRecipientXml(xml, &unreadable);
+    // Nobody can be told: the run's history says why.
+    if (!unreadable.empty())
+        notes.push_back(JobNoteRow { report.job.jobId, report.run.runNo, kRecipientListChannel, "",
+            "", "N", unreadable, NowText() });
+    for (const TRecipient& to : recipients) {
         auto note = [&](const char* channel, const std::string& address, bool ok,
                         const std::string& detail) {
             notes.push_back(JobNoteRow { report.job.jobId, report.run.runNo, channel,

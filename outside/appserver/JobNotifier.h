@@ -21,8 +21,9 @@ struct TRecipient {
 };
 
 // The recipients of a RecipientXml text, every child named "R" and digits in document order. The
-// text "N", an empty text or one that is not XML give none.
-std::vector<TRecipient> ReadRecipientXml(const std::string& xml);
+// text "N" or an empty text give none; so does one that is not XML, and `error` (when given)
+// then says so.
+std::vector<TRecipient> ReadRecipientXml(const std::string& xml, std::string* error = nullptr);
 
 struct TNotifierOptions {
     std::string demoDatabasePath; // USERMSG and SMSOUTBOX

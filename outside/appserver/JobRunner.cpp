@@ -2,8 +2,6 @@
 
 #include "lib/ScheduleRequest.h"
 #include "platform/CodePage.h"
-#include "platform/Library.h"
-#include "platform/SvrController.h"
 #include "platform/SystemInfo.h"
 
 #include <algorithm>
@@ -118,6 +116,7 @@ TJobRunner::TJobRunner(TJobRunnerOptions options)
     : options_(std::move(options))
     , reports_(options_.databasePath)
     , jobs_(options_.databasePath)
+    , workers_(options_.workers)
 {
     std::random_device device;
     const std::string token = std::to_string(device()) + std::to_string(device());
@@ -360,26 +359,10 @@ bool TJobRunner::Execute(const JobRecord& job, JobRunRow& run, const Variant& co
         run.errorText = "程序代号 \"" + job.programme + "\" 不能作为服务器组件的名称";
         return false;
     }
-    const std::string fileName = Library::PlatformName(module + "S.dll");
-    std::unique_ptr<Library> library;
-    std::string loadError;
-    for (const auto& folder : options_.libraryFolders) {
-        const std::string path = (std::filesystem::path(folder) / fileName).string();
-        if (std::filesystem::exists(path)) {
-            library = Library::Load(path, &loadError);
-            if (library)
-                break;
-        }
-    }
-    if (!library)
-        library = Library::Load(fileName, &loadError);
-    if (!library) {
-        run.errorText = "无法载入服务器组件 " + fileName + "：" + loadError;
-        return false;
-    }
-    const auto getController = library->Function<TGetSvrController>("GetSvrController");
-    if (!getController) {
-        run.errorText = fileName + " 没有输出 GetSvrController";
+    // The one place where the list of programs that may run is consulted.
+    if (std::string reason; options_.programAllowed && !options_.programAllowed(module, reason)) {
+        run.errorText
+            = reason.empty() ? "程序代号 \"" + module + "\" 不在可运行的程序之列" : reason;
         return false;
     }
     const Variant& header = Part(job.request, 0);
@@ -404,23 +387,18 @@ bool TJobRunner::Execute(const JobRecord& job, JobRunRow& run, const Variant& co
     args[9] = Variant::Wide(options_.productId);
     args[10] = 0;
     args[11] = Variant::Wide(options_.codePage);
-    ISvrController* controller = nullptr;
-    try {
-        controller = getController();
-    } catch (...) {
-        controller = nullptr;
+    const TWorkerResult result = workers_.Run({ module, options_.libraryFolders, args });
+    if (!result.ok)
+        run.errorText = result.error.empty() ? "报表产生失败" : result.error;
+    if (result.abnormal) {
+        const std::string line
+            = "job " + job.jobId + " run " + std::to_string(run.runNo) + ": " + result.error;
+        Log(line);
+        if (options_.alert)
+            options_.alert(line);
     }
-    if (!controller) {
-        run.errorText = fileName + " 未能提供控制对象";
-        return false;
-    }
-    std::string error;
-    const bool ok = controller->Run(args, error);
-    const std::string released = controller->Release();
-    if (!ok)
-        run.errorText = !error.empty() ? error : !released.empty() ? released : "报表产生失败";
     run.output = NewOutput(job.jobId, before);
-    return ok;
+    return result.ok;
 }
 
 std::map<std::string, std::string> TJobRunner::OutputFiles(const std::string& jobId) const
@@ -533,6 +511,15 @@ void TJobRunner::Finish(const JobRecord& job, JobRunRow run, const JobStateRow& 
         notes = options_.notify(report);
     } catch (const std::exception& e) {
         Log("job " + job.jobId + " notifications failed: " + e.what());
+    }
+    for (const auto& note : notes) {
+        if (note.channel != kRecipientListChannel)
+            continue;
+        const std::string line = "job " + job.jobId + " run " + std::to_string(run.runNo)
+            + ": nobody is told: " + note.detail;
+        Log(line);
+        if (options_.alert)
+            options_.alert(line);
     }
     std::lock_guard guard(storeLock_);
     for (auto& note : notes)

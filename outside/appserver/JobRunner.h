@@ -2,9 +2,11 @@
 // Runs the accepted jobs. Jobs put into the job queue (generation mode 0) run one after another
 // in the order they were accepted; real-time jobs (1) at once and timed jobs (2) at their time,
 // each beside the queue; repeating jobs at every run time of their schedule, with their date
-// conditions moved for the run's day. A run loads the module's server library
-// ("<module>S.dll": first in the given work folders, else wherever the loader finds it), hands
-// its controller the twelve-element argument array and records how the run ended.
+// conditions moved for the run's day. A run goes to a worker process (ReportWorkerPool.h) that
+// loads the module's server library ("<module>S.dll", only from the given work folders) and
+// hands its controller the twelve-element argument array; the runner records how the run ended.
+// A worker that crashes, runs past its time or out of memory fails only its run, with the reason
+// in the run's history and in the alert log.
 //
 // Restarts: a run that came due while no runner was there runs once when one is back, and its
 // history says so (later runs it missed are not made up). A run whose runner died mid-run is
@@ -18,6 +20,7 @@
 
 #include "JobStore.h"
 #include "ReportStore.h"
+#include "ReportWorkerPool.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -42,6 +45,10 @@ struct TRunReport {
     std::vector<std::pair<std::string, std::string>> conditions; // [label, value text]
 };
 
+// The channel of a notification row that records a recipient list that could not be read: nobody
+// was told, and the runner logs and alerts it.
+inline constexpr const char* kRecipientListChannel = "LIST";
+
 struct TJobRunnerOptions {
     std::string databasePath;
     // Folders searched for the server library, in order (the server profile's work folders).
@@ -57,6 +64,13 @@ struct TJobRunnerOptions {
     std::function<std::vector<JobNoteRow>(const TRunReport&)> notify;
     std::function<void(const std::string&)> log;
     int tickMilliseconds = 500;
+    // The worker processes: how many at once, their time and memory limits.
+    TReportWorkerLimits workers;
+    // Which program codes may run: false (with the reason) refuses the run before a worker
+    // starts. Empty: every code whose library is in the folders.
+    std::function<bool(const std::string& code, std::string& reason)> programAllowed;
+    // A line for the alert log, for runs whose worker failed or whose recipients are unknown.
+    std::function<void(const std::string&)> alert;
 };
 
 class TJobRunner {
@@ -82,6 +96,7 @@ public:
     bool WaitIdle(int milliseconds);
 
     JobStore& Jobs() { return jobs_; }
+    TReportWorkerPool& Workers() { return workers_; }
     const std::string& Owner() const { return owner_; }
 
 private:
@@ -110,6 +125,7 @@ private:
     ReportStore reports_;
     JobStore jobs_;
     std::string lastAdopted_;
+    TReportWorkerPool workers_;
 
     std::atomic<bool> stopping_ { false };
     std::atomic<int> active_ { 0 };

@@ -4,6 +4,7 @@
 #include "ReportStore.h"
 
 #include "config/OrvaneINI.h"
+#include "lib/AlertLog.h"
 #include "platform/SystemInfo.h"
 
 #include <cstdlib>
@@ -60,6 +61,23 @@ TJobRunnerOptions DefaultJobRunnerOptions(const std::string& databasePath)
     } catch (const std::exception&) {
     }
     o.libraryFolders.push_back(ExecutableFolder());
+    // The report workers' settings: a count or limit that is not a positive number keeps the
+    // default.
+    try {
+        ReportStore store(databasePath);
+        auto number = [&store](const char* name, int fallback) {
+            const std::string text = store.Setting(name);
+            char* end = nullptr;
+            const long v = std::strtol(text.c_str(), &end, 10);
+            return !text.empty() && *end == 0 && v > 0 && v <= 1000000 ? static_cast<int>(v)
+                                                                       : fallback;
+        };
+        o.workers.maxWorkers = number("ReportWorkers", o.workers.maxWorkers);
+        o.workers.timeLimitSeconds = number("ReportTimeLimit", o.workers.timeLimitSeconds);
+        o.workers.memoryLimitMB = number("ReportMemoryLimit", o.workers.memoryLimitMB);
+    } catch (const StoreError&) {
+    }
+    o.alert = [](const std::string& text) { WriteAlertLog("JobRunner", text, "D"); };
     o.outputFolder = ReportOutputFolder();
     std::filesystem::create_directories(o.outputFolder);
     auto notifier = std::make_shared<TJobNotifier>(DefaultNotifierOptions(databasePath));

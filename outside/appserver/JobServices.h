@@ -11,6 +11,10 @@
 //   mail            ZRV_MAILDIR, else "Maildir" beside the server database; sent over SMTP when
 //                   ZRV_SMTP_URL or the server setting "SmtpUrl" names a server ("MailFrom" the
 //                   sender's address).
+//   workers         server settings ReportWorkers (how many reports run at once; default the
+//                   number of cores), ReportTimeLimit (seconds a run may take; default 1800) and
+//                   ReportMemoryLimit (MiB of address space per run; default 2048);
+//   alerts          the installation's alert log "JobRunner".
 
 #include "JobNotifier.h"
 #include "JobRunner.h"

@@ -94,7 +94,9 @@ JobStore::JobStore(const std::string& path)
         // crash of the process, which is what a run's record must survive; only a power loss
         // may take the last commits back.
         SqlExec(db_, "PRAGMA synchronous = NORMAL");
-        SqlPrepareDatabase(db_, kSchema);
+        SqlPrepareOnce(db_, path, kSchema,
+            "SELECT COUNT(*) = 5 FROM sqlite_master WHERE name IN ('JOBSTATE', 'JOBSTATE_DUE',"
+            " 'JOBRUNS', 'JOBNOTES', 'JOBNOTES_JOB')");
     } catch (const StoreError&) {
         sqlite3_close(db_);
         db_ = nullptr;

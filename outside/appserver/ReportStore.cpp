@@ -113,8 +113,9 @@ ReportStore::ReportStore(const std::string& path)
         ForceDirectories(folder.string());
     db_ = SqlOpen(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     try {
+        // Writes only when the file is not in write-ahead mode yet.
         SqlPrepareDatabase(db_, "PRAGMA journal_mode = WAL");
-        SqlPrepareDatabase(db_, kSchema);
+        SqlPrepareOnce(db_, path, kSchema, "PRAGMA user_version");
     } catch (const StoreError& e) {
         sqlite3_close(db_);
         db_ = nullptr;

@@ -3,6 +3,9 @@
 #include "platform/DatabaseFile.h"
 
 #include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace zrv {
@@ -11,6 +14,21 @@ namespace {
     [[noreturn]] void Fail(sqlite3* db)
     {
         throw StoreError(std::string("Database error: ") + sqlite3_errmsg(db));
+    }
+
+    // Files (and scripts) this process has prepared.
+    std::mutex preparedLock;
+    std::set<std::pair<std::string, const char*>> prepared;
+
+    bool HasTables(sqlite3* db, const char* probe)
+    {
+        sqlite3_stmt* s = nullptr;
+        bool there = false;
+        if (sqlite3_prepare_v2(db, probe, -1, &s, nullptr) == SQLITE_OK
+            && sqlite3_step(s) == SQLITE_ROW)
+            there = sqlite3_column_int64(s, 0) != 0;
+        sqlite3_finalize(s);
+        return there;
     }
 }
 
@@ -127,6 +145,32 @@ void SqlPrepareDatabase(sqlite3* db, const char* sql)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
+}
+
+void SqlPrepareOnce(sqlite3* db, const std::string& path, const char* sql, const char* probe)
+{
+    std::error_code ec;
+    std::string file = std::filesystem::weakly_canonical(path, ec).string();
+    if (ec || file.empty())
+        file = path;
+    const auto key = std::make_pair(file, sql);
+    {
+        std::lock_guard guard(preparedLock);
+        if (prepared.count(key) && HasTables(db, probe))
+            return;
+    }
+    try {
+        SqlPrepareDatabase(db, sql);
+    } catch (const StoreError&) {
+        const int code = sqlite3_errcode(db) & 0xff;
+        if ((code == SQLITE_FULL || code == SQLITE_IOERR || code == SQLITE_READONLY
+                || code == SQLITE_CANTOPEN)
+            && HasTables(db, probe))
+            return;
+        throw;
+    }
+    std::lock_guard guard(preparedLock);
+    prepared.insert(key);
 }
 
 } // namespace zrv

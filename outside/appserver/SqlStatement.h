@@ -59,4 +59,11 @@ void SqlExec(sqlite3* db, const char* sql);
 // a busy or locked database is tried again for up to ten seconds.
 void SqlPrepareDatabase(sqlite3* db, const char* sql);
 
+// Prepares a database file with `sql` once in the life of the process: later connections to the
+// same file skip the script while `probe` (a query whose first column is not 0 when the tables
+// are there) finds them. A file whose preparation cannot be written (a full disk, a read-only
+// file) but that holds the tables already is used as it is, so reads go on; the next connection
+// tries the script again.
+void SqlPrepareOnce(sqlite3* db, const std::string& path, const char* sql, const char* probe);
+
 } // namespace zrv

@@ -82,6 +82,7 @@ namespace {
         options.databasePath = (fs::path(folder) / "appserver.db").string();
         options.libraryFolders = { KV_BIN_DIR };
         options.outputFolder = (fs::path(folder) / "output").string();
+        options.workers.program = std::string(KV_BIN_DIR) + "/zrv-report-worker";
         TJobRunner runner(options);
         EXPECT_EQ(runner.RunDue(), 1);
     }

@@ -4,11 +4,13 @@
 #include "DemoDatabase.h"
 #include "JobNotifier.h"
 #include "JobRunner.h"
+#include "ServerProcess.h"
 #include "dmReportCounter.h"
 
 #include "platform/Clock.h"
 #include "platform/SystemInfo.h"
 #include "support/ScheduleCases.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -21,6 +23,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -105,7 +109,7 @@ namespace {
             SetClock(FixedClock(LocalClockTime(y, mo, d, h, mi, s)));
         }
 
-        std::unique_ptr<TJobRunner> Runner()
+        std::unique_ptr<TJobRunner> Runner(std::function<void(TJobRunnerOptions&)> adjust = {})
         {
             TJobRunnerOptions o;
             o.databasePath = db_.Path();
@@ -117,6 +121,11 @@ namespace {
             n.maildir = Maildir();
             auto notifier = std::make_shared<TJobNotifier>(n);
             o.notify = [notifier](const TRunReport& r) { return notifier->Notify(r); };
+            o.alert = [this](const std::string& line) { alerts_.push_back(line); };
+            // Room for the queue and the runs beside it, whatever the machine's cores.
+            o.workers.maxWorkers = 4;
+            if (adjust)
+                adjust(o);
             return std::make_unique<TJobRunner>(o);
         }
 
@@ -130,6 +139,7 @@ namespace {
         TempDatabase db_;
         TScopedClock clock_;
         std::unique_ptr<TdmReportCounter> counter_;
+        std::vector<std::string> alerts_;
     };
 
     TEST_F(JobRunnerTest, QueuedJobsRunInOrderWithTheTwelveElementArray)
@@ -215,6 +225,79 @@ namespace {
             EXPECT_EQ(run.status, "E");
             EXPECT_NE(run.errorText.find("不能作为服务器组件的名称"), std::string::npos);
         }
+    }
+
+    // A worker that crashes fails its own run, with the reason in the history, an alert and the
+    // recipients' failure notices; the run beside it is done.
+    TEST_F(JobRunnerTest, ARunWhoseWorkerCrashesFailsAloneWithItsReason)
+    {
+        Variant request = RunRequest("DS", 3, 1);
+        request[0][12] = Variant::Wide(kRecipients);
+        const std::string crashing = Send(request);
+        const std::string fine = Send(RunRequest("DS", 3, 1));
+        setenv("ZRV_FAKE_SVR_CRASH", crashing.c_str(), 1);
+        auto runner = Runner();
+        const int runs = runner->RunDue();
+        unsetenv("ZRV_FAKE_SVR_CRASH");
+        EXPECT_EQ(runs, 2);
+        const auto crashed = runner->Jobs().Runs(crashing);
+        ASSERT_EQ(crashed.size(), 1u);
+        EXPECT_EQ(crashed[0].status, "E");
+        EXPECT_EQ(crashed[0].errorText, "报表进程被信号 11（SIGSEGV）终止");
+        EXPECT_EQ(ReportStore(db_.Path()).Job(crashing)->status, "E");
+        EXPECT_EQ(runner->Jobs().Runs(fine).at(0).status, "D");
+        ASSERT_EQ(alerts_.size(), 1u);
+        EXPECT_NE(alerts_[0].find(crashing), std::string::npos) << alerts_[0];
+        EXPECT_NE(alerts_[0].find("信号 11"), std::string::npos) << alerts_[0];
+        const auto messages = Rows(DemoDb(), "SELECT RECEIVER, BODY FROM USERMSG ORDER BY ID");
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_NE(messages[0][1].find("信号 11"), std::string::npos) << messages[0][1];
+    }
+
+    // The list of programs that may run is asked before any worker starts.
+    TEST_F(JobRunnerTest, AProgramTheListRefusesRunsNoWorker)
+    {
+        const std::string id = Send(RunRequest("DS", 3, 1));
+        std::vector<std::string> asked;
+        auto runner = Runner([&asked](TJobRunnerOptions& o) {
+            o.programAllowed = [&asked](const std::string& code, std::string& reason) {
+                asked.push_back(code);
+                reason = "程序 " + code + " 不在可运行之列";
+                return false;
+            };
+        });
+        std::vector<pid_t> workers;
+        runner->Workers().SetStartObserver([&workers](pid_t pid) { workers.push_back(pid); });
+        EXPECT_EQ(runner->RunDue(), 1);
+        EXPECT_EQ(asked, std::vector<std::string> { "KVSR58" });
+        EXPECT_TRUE(workers.empty());
+        const auto run = runner->Jobs().Runs(id).at(0);
+        EXPECT_EQ(run.status, "E");
+        EXPECT_EQ(run.errorText, "程序 KVSR58 不在可运行之列");
+    }
+
+    // Nobody can be told when the recipient list cannot be read: the history, the log and the
+    // alert log say so.
+    TEST_F(JobRunnerTest, ARecipientListThatCannotBeReadIsRecordedLoggedAndAlerted)
+    {
+        Variant request = RunRequest("DS", 3, 1);
+        request[0][12] = Variant::Wide("<Root><R1 ID=\"DS\" Msg=\"YNN\"");
+        const std::string id = Send(request);
+        std::vector<std::string> logged;
+        auto runner = Runner([&logged](TJobRunnerOptions& o) {
+            o.log = [&logged](const std::string& line) { logged.push_back(line); };
+        });
+        EXPECT_EQ(runner->RunDue(), 1);
+        EXPECT_EQ(runner->Jobs().Runs(id).at(0).status, "D");
+        const auto notes = runner->Jobs().Notes(id);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0].channel, kRecipientListChannel);
+        EXPECT_EQ(notes[0].status, "N");
+        EXPECT_NE(notes[0].detail.find("收件人清单无法读取"), std::string::npos) << notes[0].detail;
+        ASSERT_EQ(alerts_.size(), 1u);
+        EXPECT_NE(alerts_[0].find(id), std::string::npos);
+        EXPECT_NE(alerts_[0].find("收件人清单无法读取"), std::string::npos) << alerts_[0];
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), alerts_[0]), 1);
     }
 
     TEST_F(JobRunnerTest, TimedJobsWaitForTheirTime)
@@ -491,9 +574,15 @@ namespace {
         EXPECT_EQ(r[1].id, "796");
         EXPECT_TRUE(r[1].message);
         EXPECT_FALSE(r[1].shortMessage || r[1].byMail);
-        for (const char* none :
-            { "N", "", "<Root><R1 ID=\"x\"", "<Root><X1 ID=\"a\" Msg=\"YYY\"/></Root>" })
-            EXPECT_TRUE(ReadRecipientXml(none).empty()) << none;
+        // None; and whether the text could not be read.
+        const std::pair<const char*, bool> none[]
+            = { { "N", false }, { "", false }, { "<Root><X1 ID=\"a\" Msg=\"YYY\"/></Root>", false },
+                  { "<Root><R1 ID=\"x\"", true }, { "DS;796", true } };
+        for (const auto& [text, unreadable] : none) {
+            std::string error;
+            EXPECT_TRUE(ReadRecipientXml(text, &error).empty()) << text;
+            EXPECT_EQ(!error.empty(), unreadable) << text << ": " << error;
+        }
     }
 
     TEST(JobNotifierTest, AMailAddressThatCouldForgeHeadersIsRefused)
@@ -599,6 +688,132 @@ namespace {
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                       [](const std::string& l) { return l.rfind("begin|", 0) != 0; }),
             1);
+    }
+
+    // The report workers a process has started that are still running.
+    std::vector<pid_t> WorkersOf(pid_t parent)
+    {
+        std::vector<pid_t> pids;
+        std::error_code ec;
+        for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::ifstream in(it->path() / "stat");
+            std::string stat;
+            std::getline(in, stat);
+            const size_t close = stat.rfind(')');
+            if (close == std::string::npos || stat.find("(zrv-report-work") == std::string::npos)
+                continue;
+            std::istringstream rest(stat.substr(close + 2));
+            char state = 0;
+            long ppid = 0;
+            rest >> state >> ppid;
+            if (ppid == parent && state != 'Z')
+                pids.push_back(static_cast<pid_t>(std::stol(name)));
+        }
+        return pids;
+    }
+
+    bool Ended(const std::string& db, const std::vector<std::string>& ids)
+    {
+        ReportStore store(db);
+        return std::all_of(ids.begin(), ids.end(), [&store](const std::string& id) {
+            const auto job = store.Job(id);
+            return job && (job->status == "D" || job->status == "E");
+        });
+    }
+
+    // Queued, real-time and timed jobs side by side in the server program, and one of their
+    // workers killed mid-run: the server stays up, that run fails with its reason, the others are
+    // done, and nothing runs twice.
+    TEST(JobServerProcessTest, RunsSideBySideSurviveAWorkerKilledMidRun)
+    {
+        TempDatabase db;
+        const std::string log = db.Folder() + "/calls.log";
+        TScopedEnv calls("ZRV_FAKE_SVR_LOG", log);
+        TScopedEnv output("ZRV_REPORT_DIR", db.Folder() + "/output");
+        TScopedEnv mail("ZRV_MAILDIR", db.Folder() + "/Maildir");
+        TScopedEnv demo("ZRV_DEMO_DB", db.Folder() + "/demo.db");
+        TScopedEnv fail("ZRV_FAKE_SVR_FAIL", std::nullopt);
+        TScopedEnv crash("ZRV_FAKE_SVR_CRASH", std::nullopt);
+        TScopedEnv sleep("ZRV_FAKE_SVR_SLEEP_MS", "1500");
+        std::vector<std::string> ids;
+        {
+            TdmReportCounter counter(db.Path());
+            for (int mode : { 0, 0, 1, 1, 2 })
+                ids.push_back(counter.Call("Request", { RunRequest("DS", 3, mode) }).ToString());
+        }
+        ServerProcess server(
+            db.Path(), { "--library-folder", KV_FAKE_SVR_FOLDER, "--set", "ReportWorkers=3" });
+        std::vector<pid_t> workers;
+        ASSERT_TRUE(Within(20000, [&] { return !(workers = WorkersOf(server.Pid())).empty(); }));
+        ASSERT_EQ(::kill(workers[0], SIGKILL), 0);
+        ASSERT_TRUE(Within(60000, [&] { return Ended(db.Path(), ids); }))
+            << ::testing::PrintToString(server.Lines());
+
+        JobStore store(db.Path());
+        int failed = 0;
+        for (const auto& id : ids) {
+            const auto runs = store.Runs(id);
+            ASSERT_EQ(runs.size(), 1u) << id;
+            if (runs[0].status == "E") {
+                ++failed;
+                EXPECT_EQ(runs[0].errorText, "报表进程被信号 9（SIGKILL）终止");
+            } else {
+                EXPECT_EQ(runs[0].status, "D") << runs[0].errorText;
+            }
+        }
+        EXPECT_EQ(failed, 1);
+        // Each job began at most once and ended at most once; four ended.
+        std::map<std::string, int> begun, ended;
+        for (const auto& line : Lines(log)) {
+            const auto parts = Split(line, '|');
+            ++(parts[0] == "begin" ? begun[parts.at(1)] : ended[parts[0]]);
+        }
+        EXPECT_EQ(ended.size(), 4u);
+        for (const auto& counts : { begun, ended })
+            for (const auto& [id, n] : counts)
+                EXPECT_EQ(n, 1) << id;
+        const auto said = server.Lines();
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(),
+            [](const std::string& l) { return l.find("报表进程被信号 9") != std::string::npos; }));
+        const pid_t pid = server.Pid();
+        EXPECT_TRUE(server.Stop()) << "the server was still up and stopped when told";
+        EXPECT_TRUE(WorkersOf(pid).empty());
+    }
+
+    // The report library itself, a queued, two real-time and a timed job at the same moment in
+    // the server program: each run in its own process, all done.
+    TEST(JobServerProcessTest, TheReportLibraryRunsQueuedRealTimeAndTimedJobsAtOnce)
+    {
+        TempDatabase db;
+        TScopedEnv output("ZRV_REPORT_DIR", db.Folder() + "/reports");
+        TScopedEnv mail("ZRV_MAILDIR", db.Folder() + "/Maildir");
+        TScopedEnv demo("ZRV_DEMO_DB", db.Folder() + "/demo.db");
+        {
+            DemoDatabase build(db.Folder() + "/demo.db");
+        }
+        std::vector<std::string> ids;
+        {
+            TdmReportCounter counter(db.Path());
+            for (int mode : { 0, 1, 1, 2 }) {
+                Variant request = RunRequest("DS", 20, mode);
+                request[2] = ReportConditions();
+                ids.push_back(counter.Call("Request", { request }).ToString());
+            }
+        }
+        ServerProcess server(db.Path());
+        ASSERT_TRUE(Within(120000, [&] { return Ended(db.Path(), ids); }))
+            << ::testing::PrintToString(server.Lines());
+        JobStore store(db.Path());
+        for (const auto& id : ids) {
+            const auto runs = store.Runs(id);
+            ASSERT_EQ(runs.size(), 1u) << id;
+            EXPECT_EQ(runs[0].status, "D") << runs[0].errorText;
+            EXPECT_NE(runs[0].output.find(".pdf"), std::string::npos) << runs[0].output;
+        }
+        EXPECT_TRUE(server.Stop());
     }
 
 } // namespace

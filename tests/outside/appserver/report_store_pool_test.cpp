@@ -8,6 +8,8 @@
 #include "ReportStorePool.h"
 
 #include "platform/Automation.h"
+#include "platform/SystemInfo.h"
+#include "support/RunCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -106,4 +108,33 @@ TEST(ReportStorePool, AFileThatCannotBeOpenedIsReportedByEveryCall)
     std::ifstream in(notADatabase);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(4096, 'x'))
         << "nothing is written over a file that is not a database";
+}
+
+// Opening one more connection leaves the locks of the open ones in place: another process that
+// opens and closes the file then sees it in use and leaves its write-ahead log alone, and what
+// this process writes afterwards reaches the other processes.
+TEST(ReportStorePool, AnotherConnectionKeepsTheLocksOfTheOpenOnes)
+{
+    TempDatabase db;
+    const std::string configure
+        = ExecutableFolder() + "zrv-appserver --configure --db '" + db.Path() + "' --set ";
+    ASSERT_EQ(zrv::test::RunCommand(configure + "A=1").exitCode, 0);
+    {
+        ReportStore prepare(db.Path()); // prepared in this process; the last one out
+    }
+    ASSERT_FALSE(std::filesystem::exists(db.Path() + "-wal"));
+    ReportStore open(db.Path());
+    EXPECT_EQ(open.Setting("A"), "1");
+    {
+        ReportStore another(db.Path());
+    }
+    ASSERT_EQ(zrv::test::RunCommand(configure + "B=2").exitCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(db.Path() + "-wal"))
+        << "the other process took the file for unused";
+    open.SetSetting("C", "3");
+    ASSERT_EQ(zrv::test::RunCommand(configure + "D=4").exitCode, 0);
+    ReportStore fresh(db.Path());
+    for (const auto& [name, value] :
+        { std::pair { "A", "1" }, { "B", "2" }, { "C", "3" }, { "D", "4" } })
+        EXPECT_EQ(fresh.Setting(name), value) << name;
 }

@@ -5,16 +5,23 @@
 //   ZRV_FAKE_SVR_FAIL     when "*" or a text inside the job id: the run fails with "模拟失败"
 //   ZRV_FAKE_SVR_SLEEP_MS the run takes this long; the log then also gets "begin|<job id>" when
 //                         the run begins
+//   ZRV_FAKE_SVR_CRASH    when "*" or a text inside the job id: the run ends the process with
+//                         SIGSEGV
+//   ZRV_FAKE_SVR_ALLOC_MB the run allocates (and touches) this many MiB
 //   ZRV_REPORT_DIR        the report folder: a run leaves "<job id>/KVSR58<job id><J8>.pdf"
 //                         there, as the real library does
 #include "platform/SvrController.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -57,6 +64,16 @@ public:
                 if (const auto log = Env("ZRV_FAKE_SVR_LOG"); !log.empty())
                     std::ofstream(log, std::ios::app) << "begin|" << jobId << "\n";
                 std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            }
+            const auto crash = Env("ZRV_FAKE_SVR_CRASH");
+            if (!crash.empty() && (crash == "*" || jobId.find(crash) != std::string::npos))
+                std::raise(SIGSEGV);
+            if (const long mb = std::atol(Env("ZRV_FAKE_SVR_ALLOC_MB").c_str()); mb > 0) {
+                std::vector<std::unique_ptr<char[]>> blocks;
+                for (long i = 0; i < mb; ++i) {
+                    blocks.push_back(std::make_unique<char[]>(1 << 20));
+                    std::memset(blocks.back().get(), 1, 1 << 20);
+                }
             }
             if (const auto log = Env("ZRV_FAKE_SVR_LOG"); !log.empty())
                 std::ofstream(log, std::ios::app) << line << "\n";
