@@ -9,8 +9,8 @@
 //   4. "zrv/reports" under the user's data folder ($XDG_DATA_HOME, else ~/.local/share).
 // Each job has its own subfolder named after the job identifier J ("direct-<user>" for a direct
 // query run without a job), holding the report under its report name
-// <module><J><J8><extension name> with ".pdf" (the printable report) and ".html" (the page for
-// browsing and the web report). The report name is what the web report address carries as
+// <module><J><J8><extension name> with ".pdf" (the printable report), ".xlsx" (the same report as
+// a spreadsheet) and ".html" (the page for browsing and the web report). The report name is what the web report address carries as
 // MainTable.
 
 #include <optional>

@@ -57,7 +57,7 @@ TEST_F(KVSR58SReport, SupplierAndDateRangesGiveExactlyTheirReceiptsAndReturnsInT
     // returns negative, the groups and totals, sign-off and footer.
     for (const char* shown : { "华东示范贸易股份有限公司", "进退货明细表(依供应商)",
              "打印日期：2024/06/30", "V0001 ~ v0003", "2024/02/03 ~ 2024/03/18", "恒达电子",
-             "宏远五金", "华美塑胶", "退货", "供应商小计", "总计（9 笔）", "制表：",
+             "宏远五金", "华美塑胶", "退货", "供应商小计", "总计（进货单 4 张，退货单 2 张，共 9 行）", "制表：",
              "本报表仅供内部参考", "第 1 页，共 1 页", "本币金额" })
         EXPECT_NE(text.find(shown), std::string::npos) << shown;
     // The return of V0003 (3501-240315001, 2 KG of ABS) prints as -2.
@@ -190,7 +190,7 @@ TEST_F(KVSR58SReport, NothingSelectedStillGivesAReportThatSaysSo)
     ASSERT_TRUE(Run(RunArgs("20240703090000", c), error)) << error;
     const std::string text = PdfText(ReportFile("20240703090000", ".pdf"));
     EXPECT_NE(text.find("没有符合条件的进货或退货资料"), std::string::npos);
-    EXPECT_NE(text.find("总计（0 笔）"), std::string::npos);
+    EXPECT_NE(text.find("总计（进货单 0 张，退货单 0 张，共 0 行）"), std::string::npos);
 }
 
 TEST_F(KVSR58SReport, ADirectQueryWithoutAJobIsKeptForItsUser)
