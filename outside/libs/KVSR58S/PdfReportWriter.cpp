@@ -282,13 +282,18 @@ namespace {
             for (double x : w)
                 sum += x;
             if (sum < width) {
-                const double spare = width - sum;
+                // Room to spare: a little air between every pair of columns first, the rest to
+                // the columns that wrap (or to all of them when none does).
+                const double air = std::min(10.0, (width - sum) / n);
+                for (double& x : w)
+                    x += air;
+                sum += air * n;
                 double share = 0;
                 for (size_t i = 0; i < n; ++i)
                     share += cols_[i].wraps || naturalWrap == 0 ? w[i] : 0;
                 for (size_t i = 0; i < n; ++i)
                     if (cols_[i].wraps || naturalWrap == 0)
-                        w[i] += spare * w[i] / share;
+                        w[i] += (width - sum) * w[i] / share;
             }
             edges_.clear();
             double x = area_.left();
