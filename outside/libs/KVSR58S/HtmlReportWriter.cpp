@@ -19,7 +19,7 @@ namespace {
 
 } // namespace
 
-std::string RenderReportHtml(const ReportModel& m)
+std::string RenderReportHtml(const ReportModel& m, const std::string& spreadsheet)
 {
     const auto cols = ReportColumns(m);
     std::string out;
@@ -47,7 +47,11 @@ std::string RenderReportHtml(const ReportModel& m)
     out += "<div class=\"company\">" + EscapeMarkup(m.company) + "</div>\n<h1>"
         + EscapeMarkup(m.title) + "</h1>\n";
     out += "<div class=\"meta\"><span>打印日期：" + EscapeMarkup(m.printDate)
-        + "</span><span>行数：" + std::to_string(m.totals.lines) + "</span></div>\n";
+        + "</span><span>行数：" + std::to_string(m.totals.lines) + "</span>"
+        + (spreadsheet.empty() ? std::string()
+                               : "<a class=\"xlsx\" href=\"" + EscapeMarkup(spreadsheet)
+                    + "\" download>下载电子表格 (XLSX)</a>")
+        + "</div>\n";
     out += "<div class=\"conditions\">报表条件：";
     for (const auto& [label, value] : m.conditions)
         out += "<span>" + EscapeMarkup(label) + "：" + EscapeMarkup(value) + "</span>";
@@ -97,8 +101,7 @@ std::string RenderReportHtml(const ReportModel& m)
         out += totalRows(TotalsLabel("供应商小计", g.totals), g.totals, "subtotal");
         out += "</table>\n</section>\n";
     }
-    out += "<table>\n" + header()
-        + totalRows(TotalsLabel("总计", m.totals), m.totals, "total")
+    out += "<table>\n" + header() + totalRows(TotalsLabel("总计", m.totals), m.totals, "total")
         + "</table>\n";
     Notes(out, m.signOff, "signoff");
     Notes(out, m.footer, "footer");

@@ -242,7 +242,7 @@ bool TKvsr58SvrController::DoRun(const Variant& args, std::string& error)
         return false;
     }
     const fs::path page = folder / (name + ".html");
-    if (!WriteText(page, RenderReportHtml(model), error))
+    if (!WriteText(page, RenderReportHtml(model, kind == "R" ? name + ".xlsx" : ""), error))
         return false;
     if (kind == "CR")
         return true;

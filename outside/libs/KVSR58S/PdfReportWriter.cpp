@@ -241,8 +241,8 @@ namespace {
                 for (size_t row = 0; row < TotalsRows(m_, t); ++row) {
                     const auto cells = TotalsRow(cols_, m_, t, row);
                     for (size_t i = 0; i < n; ++i)
-                        natural[i]
-                            = std::max(natural[i], boldMetrics_->horizontalAdvance(Q(cells[i].text)));
+                        natural[i] = std::max(
+                            natural[i], boldMetrics_->horizontalAdvance(Q(cells[i].text)));
                 }
             };
             for (const auto& g : m_.groups)
@@ -254,8 +254,8 @@ namespace {
                 natural[i] += kPad;
                 least[i] = cols_[i].wraps
                     ? std::min(natural[i],
-                          std::max(boldMetrics_->horizontalAdvance(Q(cols_[i].title)), fourChars)
-                              + kPad)
+                        std::max(boldMetrics_->horizontalAdvance(Q(cols_[i].title)), fourChars)
+                            + kPad)
                     : natural[i];
                 if (cols_[i].wraps) {
                     leastWrap += least[i];
@@ -304,12 +304,12 @@ namespace {
             return fits;
         }
 
-        int CellWidth(size_t col) const
-        {
-            return edges_[col].second - edges_[col].first - kPad;
-        }
+        int CellWidth(size_t col) const { return edges_[col].second - edges_[col].first - kPad; }
 
-        int LabelWidth() const { return edges_[static_cast<size_t>(qtyColumn_)].first - area_.left() - kPad; }
+        int LabelWidth() const
+        {
+            return edges_[static_cast<size_t>(qtyColumn_)].first - area_.left() - kPad;
+        }
 
         int Height(const Row& r) const
         {
@@ -324,7 +324,8 @@ namespace {
                 int lines = 1;
                 for (size_t i = 0; i < cols_.size(); ++i)
                     if (cols_[i].wraps)
-                        lines = std::max(lines, WrappedLines(*bodyMetrics_, cells[i], CellWidth(i)));
+                        lines
+                            = std::max(lines, WrappedLines(*bodyMetrics_, cells[i], CellWidth(i)));
                 return rowHeight_ + (lines - 1) * lineSpacing_;
             }
             case RowKind::Subtotal:
@@ -435,7 +436,8 @@ namespace {
 
         // A cell's text, whole: single-line texts centred in the row's first line, wrapping
         // ones from its top.
-        void Cell(QPainter& p, size_t col, int y, const QString& text, bool right, int height = 0) const
+        void Cell(
+            QPainter& p, size_t col, int y, const QString& text, bool right, int height = 0) const
         {
             const auto [l, r] = edges_[col];
             if (cols_[col].wraps && height > rowHeight_) {

@@ -179,8 +179,9 @@ ReportModel TReceiptQuery::Build(const DemoDatabase& db, const ReportConditions&
         + q.where + " ORDER BY UPPER(g.TG005), g.TG004, g.TG001, g.TG002, h.TH003";
 
     // The local currency is the one booked at rate 1; its amount decimals round local amounts.
-    const auto local = db.Query(
-        "SELECT UPPER(MF001), MF004 FROM CMSMF WHERE MF005 = 1 ORDER BY MF001 LIMIT 1", {}, 1, true);
+    const auto local
+        = db.Query("SELECT UPPER(MF001), MF004 FROM CMSMF WHERE MF005 = 1 ORDER BY MF001 LIMIT 1",
+            {}, 1, true);
     if (!local.empty()) {
         m.localCurrency = Text(local[0][0]);
         m.localDecimals = Integer(local[0][1], 2);

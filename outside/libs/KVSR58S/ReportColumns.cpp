@@ -50,8 +50,8 @@ size_t TotalsRows(const ReportModel& m, const ReportTotals& t)
     return std::max<size_t>({ t.quantities.size(), m.printPrices ? t.amounts.size() : 0, 1 });
 }
 
-std::vector<TotalsCell> TotalsRow(const std::vector<ReportColumn>& cols, const ReportModel& m,
-    const ReportTotals& t, size_t row)
+std::vector<TotalsCell> TotalsRow(
+    const std::vector<ReportColumn>& cols, const ReportModel& m, const ReportTotals& t, size_t row)
 {
     std::vector<TotalsCell> cells(cols.size());
     const KeyedSum* qty = row < t.quantities.size() ? &t.quantities[row] : nullptr;

@@ -45,8 +45,8 @@ struct TotalsCell {
 size_t TotalsRows(const ReportModel& m, const ReportTotals& t);
 // The cells of one row of a totals block, one per column: quantity and unit of the row's unit,
 // amount and currency of the row's currency, the local amount on the first row.
-std::vector<TotalsCell> TotalsRow(const std::vector<ReportColumn>& cols, const ReportModel& m,
-    const ReportTotals& t, size_t row);
+std::vector<TotalsCell> TotalsRow(
+    const std::vector<ReportColumn>& cols, const ReportModel& m, const ReportTotals& t, size_t row);
 
 // The label of a subtotal or the grand total: "供应商小计（进货单 2 张，退货单 1 张，共 5 行）".
 std::string TotalsLabel(const char* what, const ReportTotals& t);

@@ -21,7 +21,8 @@ struct ReceiptLine {
     std::string currency, buyer, buyerName;
     Decimal quantity; // negative on a return
     Decimal unitPrice; // in the document's currency, rounded to its price decimals
-    Decimal amount; // in the document's currency, rounded to its amount decimals; negative on a return
+    Decimal
+        amount; // in the document's currency, rounded to its amount decimals; negative on a return
     Decimal localAmount; // amount × rate rounded to the local currency's amount decimals
     int priceDecimals = 4, amountDecimals = 2;
 

@@ -10,8 +10,8 @@
 // Each job has its own subfolder named after the job identifier J ("direct-<user>" for a direct
 // query run without a job), holding the report under its report name
 // <module><J><J8><extension name> with ".pdf" (the printable report), ".xlsx" (the same report as
-// a spreadsheet) and ".html" (the page for browsing and the web report). The report name is what the web report address carries as
-// MainTable.
+// a spreadsheet) and ".html" (the page for browsing and the web report). The report name is what
+// the web report address carries as MainTable.
 
 #include <optional>
 #include <string>

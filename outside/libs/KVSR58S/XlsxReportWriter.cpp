@@ -87,8 +87,8 @@ namespace {
         lxw_error failure_ = LXW_NO_ERROR;
     };
 
-    void WriteLine(Sheet& s, const std::vector<ReportColumn>& cols, const ReportModel& m,
-        const ReceiptLine& l)
+    void WriteLine(
+        Sheet& s, const std::vector<ReportColumn>& cols, const ReportModel& m, const ReceiptLine& l)
     {
         for (size_t i = 0; i < cols.size(); ++i) {
             const int c = static_cast<int>(i);
