@@ -39,5 +39,8 @@ std::optional<std::string> FindReportPdf(const std::string& root, const std::str
 // The stored page of the report named `reportName` (MainTable) under `root`, looked for in every
 // job folder. nullopt when there is none or the name is unsafe.
 std::optional<std::string> FindReportHtml(const std::string& root, const std::string& reportName);
+// The same for the report's file with `extension` (".xlsx").
+std::optional<std::string> FindReportFile(
+    const std::string& root, const std::string& reportName, const std::string& extension);
 
 } // namespace zrv::reportout
