@@ -219,7 +219,7 @@ namespace {
         int conditionsHeight_ = 0;
 
         // Columns at the current font size. Numbers, dates and codes get their widest value
-        // over the whole report, titles and totals included; names and specifications share
+        // over the whole report, titles and totals included; item names and models share
         // what is left and wrap. False when the fixed columns and the narrowest wrapping ones
         // do not fit the page.
         bool LayOutColumns()

@@ -17,7 +17,7 @@ enum class ColumnKind { Text, Date, Quantity, Unit, Currency, Price, Amount, Loc
 struct ReportColumn {
     std::string title;
     ColumnKind kind;
-    bool wraps; // long names and specifications take a second line rather than being cut
+    bool wraps; // long names and models (规格) take a second line rather than being cut
     std::function<std::string(const ReceiptLine&, int dateKind)> text;
 
     bool Numeric() const // right-aligned
