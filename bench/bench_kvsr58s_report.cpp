@@ -178,7 +178,7 @@ void BM_DirectQueryShares(benchmark::State& state)
             state.SkipWithError(error.c_str());
             break;
         }
-        lines = model.lineCount;
+        lines = model.totals.lines;
         const double total
             = database + html + pdfTimes.layout + pdfTimes.drawing + pdfTimes.finishing;
         state.SetIterationTime(total);

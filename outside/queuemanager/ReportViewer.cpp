@@ -7,6 +7,7 @@
 #include <QPdfPageNavigator>
 #include <QPdfView>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -55,6 +56,10 @@ TReportViewer::TReportViewer(QWidget* parent)
         view_->setZoomFactor(view_->zoomFactor() / 1.25);
     });
     button(QStringLiteral("关闭"), [this] { close(); });
+    // Esc closes the viewer from wherever the focus is inside it.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { close(); });
     connect(nav, &QPdfPageNavigator::currentPageChanged, this, [this] { UpdatePageText(); });
 
     auto* layout = new QVBoxLayout(this);

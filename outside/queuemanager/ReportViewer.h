@@ -1,6 +1,6 @@
 #pragma once
 // The report viewer window: a produced PDF report shown page after page, with zoom and page
-// controls. Windows are not modal and free themselves when closed.
+// controls. Windows are not modal, close with Esc and free themselves when closed.
 
 #include <QString>
 #include <QWidget>

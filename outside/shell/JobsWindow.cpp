@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -15,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace zrv {
 
@@ -123,13 +126,33 @@ JobsWindow::JobsWindow(std::string databasePath, std::string demoDatabasePath, Q
     layout->addWidget(refresh, 0, Qt::AlignRight);
     connect(refresh, &QPushButton::clicked, this, [this] { Refresh(); });
     connect(jobs_, &QTableWidget::itemSelectionChanged, this, [this] { ShowHistory(); });
-    // An output opens with the desktop's viewer for its kind.
-    connect(runs_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+    // An output opens with the desktop's viewer for its kind: a double click opens the printed
+    // report, the context menu any of the run's files (the spreadsheet among them).
+    auto outputs = [this](int row) {
         const QTableWidgetItem* item = runs_->item(row, 5);
-        const QString paths = item ? item->data(Qt::UserRole).toString() : QString();
+        return item ? item->data(Qt::UserRole).toString().split(';', Qt::SkipEmptyParts)
+                    : QStringList();
+    };
+    auto open = [](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    connect(runs_, &QTableWidget::cellDoubleClicked, this, [outputs, open](int row, int) {
+        const QStringList paths = outputs(row);
         if (paths.isEmpty())
             return;
-        QDesktopServices::openUrl(QUrl::fromLocalFile(paths.section(';', 0, 0)));
+        const auto pdf = std::find_if(paths.begin(), paths.end(),
+            [](const QString& p) { return p.endsWith(QLatin1String(".pdf")); });
+        open(pdf != paths.end() ? *pdf : paths.first());
+    });
+    runs_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(runs_, &QWidget::customContextMenuRequested, this, [this, outputs, open](QPoint at) {
+        const QModelIndex index = runs_->indexAt(at);
+        if (!index.isValid())
+            return;
+        QMenu menu(this);
+        for (const QString& path : outputs(index.row()))
+            menu.addAction(
+                QStringLiteral("打开 %1").arg(path.section('/', -1)), [open, path] { open(path); });
+        if (!menu.isEmpty())
+            menu.exec(runs_->viewport()->mapToGlobal(at));
     });
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this] { Refresh(); });

@@ -48,6 +48,27 @@ TWebReportSite::TWebReportSite(std::string root)
             res.status = 200;
             res.set_content(body.str(), type);
         });
+    // The spreadsheet the report's page links to, beside it.
+    server_->Get(R"((/.*)?/Server/([A-Za-z0-9_-]+)\.xlsx)",
+        [this](const httplib::Request& req, httplib::Response& res) {
+            const std::string name = req.matches[2];
+            const auto file = reportout::FindReportFile(root_, name, ".xlsx");
+            std::ifstream in;
+            if (file)
+                in.open(*file, std::ios::binary);
+            if (!file || !in) {
+                res.status = 404;
+                res.set_content(Page("404 找不到报表", "没有名为 " + name + " 的电子表格。"),
+                    "text/html; charset=utf-8");
+                return;
+            }
+            std::stringstream body;
+            body << in.rdbuf();
+            res.status = 200;
+            res.set_header("Content-Disposition", "attachment; filename=\"" + name + ".xlsx\"");
+            res.set_content(
+                body.str(), "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+        });
 }
 
 TWebReportSite::~TWebReportSite() { Stop(); }

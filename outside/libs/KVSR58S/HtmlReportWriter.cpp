@@ -19,10 +19,9 @@ namespace {
 
 } // namespace
 
-std::string RenderReportHtml(const ReportModel& m)
+std::string RenderReportHtml(const ReportModel& m, const std::string& spreadsheet)
 {
-    const auto cols = ReportColumns(m.printPrices);
-    const int qtyColumn = 8; // "数量"
+    const auto cols = ReportColumns(m);
     std::string out;
     out += "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n<title>"
         + EscapeMarkup(m.title)
@@ -48,7 +47,11 @@ std::string RenderReportHtml(const ReportModel& m)
     out += "<div class=\"company\">" + EscapeMarkup(m.company) + "</div>\n<h1>"
         + EscapeMarkup(m.title) + "</h1>\n";
     out += "<div class=\"meta\"><span>打印日期：" + EscapeMarkup(m.printDate)
-        + "</span><span>笔数：" + std::to_string(m.lineCount) + "</span></div>\n";
+        + "</span><span>行数：" + std::to_string(m.totals.lines) + "</span>"
+        + (spreadsheet.empty() ? std::string()
+                               : "<a class=\"xlsx\" href=\"" + EscapeMarkup(spreadsheet)
+                    + "\" download>下载电子表格 (XLSX)</a>")
+        + "</div>\n";
     out += "<div class=\"conditions\">报表条件：";
     for (const auto& [label, value] : m.conditions)
         out += "<span>" + EscapeMarkup(label) + "：" + EscapeMarkup(value) + "</span>";
@@ -60,17 +63,23 @@ std::string RenderReportHtml(const ReportModel& m)
             h += "<th>" + EscapeMarkup(c.title) + "</th>";
         return h + "</tr>\n";
     };
-    auto totalRow = [&](const std::string& label, double quantity, double localAmount,
-                        const char* cls) {
-        std::string r = std::string("<tr class=\"") + cls + "\">";
-        r += "<td colspan=\"" + std::to_string(qtyColumn) + "\">" + EscapeMarkup(label) + "</td>";
-        r += "<td class=\"num\">" + QuantityText(quantity) + "</td>";
-        for (size_t i = qtyColumn + 1; i < cols.size(); ++i) {
-            const bool local = cols[i].title == "本币金额";
-            r += std::string("<td") + (local ? " class=\"num\">" + NumberText(localAmount, 2) : ">")
-                + "</td>";
+    const int qtyColumn = ColumnOf(cols, ColumnKind::Quantity);
+    // A totals block: the label beside the first row, a row per unit and currency.
+    auto totalRows = [&](const std::string& label, const ReportTotals& t, const char* cls) {
+        std::string r;
+        const size_t rows = TotalsRows(m, t);
+        for (size_t row = 0; row < rows; ++row) {
+            const auto cells = TotalsRow(cols, m, t, row);
+            r += std::string("<tr class=\"") + cls + "\">";
+            if (row == 0)
+                r += "<td colspan=\"" + std::to_string(qtyColumn) + "\" rowspan=\""
+                    + std::to_string(rows) + "\">" + EscapeMarkup(label) + "</td>";
+            for (size_t i = static_cast<size_t>(qtyColumn); i < cols.size(); ++i)
+                r += std::string("<td") + (cols[i].Numeric() ? " class=\"num\"" : "") + ">"
+                    + EscapeMarkup(cells[i].text) + "</td>";
+            r += "</tr>\n";
         }
-        return r + "</tr>\n";
+        return r;
     };
 
     if (m.groups.empty())
@@ -85,18 +94,14 @@ std::string RenderReportHtml(const ReportModel& m)
         for (const auto& l : g.lines) {
             out += std::string("<tr") + (l.isReturn ? " class=\"return\"" : "") + ">";
             for (const auto& c : cols)
-                out += std::string("<td") + (c.numeric ? " class=\"num\"" : "") + ">"
+                out += std::string("<td") + (c.Numeric() ? " class=\"num\"" : "") + ">"
                     + EscapeMarkup(c.text(l, m.dateKind)) + "</td>";
             out += "</tr>\n";
         }
-        out += totalRow("供应商小计（进货 " + std::to_string(g.receipts) + " 笔，退货 "
-                + std::to_string(g.returns) + " 笔）",
-            g.quantity, g.localAmount, "subtotal");
+        out += totalRows(TotalsLabel("供应商小计", g.totals), g.totals, "subtotal");
         out += "</table>\n</section>\n";
     }
-    out += "<table>\n" + header()
-        + totalRow(
-            "总计（" + std::to_string(m.lineCount) + " 笔）", m.quantity, m.localAmount, "total")
+    out += "<table>\n" + header() + totalRows(TotalsLabel("总计", m.totals), m.totals, "total")
         + "</table>\n";
     Notes(out, m.signOff, "signoff");
     Notes(out, m.footer, "footer");

@@ -7,6 +7,8 @@
 
 namespace zrv {
 
-std::string RenderReportHtml(const ReportModel& model);
+// `spreadsheet`, when given, is the file name of the same report as a spreadsheet beside the
+// page; the page links to it.
+std::string RenderReportHtml(const ReportModel& model, const std::string& spreadsheet = "");
 
 } // namespace zrv

@@ -6,11 +6,14 @@
 #include "ReceiptQuery.h"
 #include "ReportConditions.h"
 #include "ReportOutput.h"
+#include "XlsxReportWriter.h"
 
 #include "platform/CodePage.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QStringList>
 
 #include <array>
 #include <cstdlib>
@@ -18,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+
+#include <dlfcn.h>
 
 namespace zrv {
 
@@ -101,6 +106,48 @@ namespace {
         std::unique_ptr<QGuiApplication> app_;
     };
 
+    bool Flag(const Variant& v)
+    {
+        try {
+            return !v.IsArray() && !v.IsEmpty() && !v.IsNull() && v.ToInt() != 0;
+        } catch (const VariantError&) {
+            return false;
+        }
+    }
+
+    // A person is in front of this process: it has its own widgets application on a real
+    // display. The job runner (no application), zrv-run and tests (offscreen) are not.
+    bool Interactive()
+    {
+        const auto* app = QCoreApplication::instance();
+        if (!app || !app->inherits("QApplication"))
+            return false;
+        const QString platform = QGuiApplication::platformName();
+        return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    }
+
+    // The queue manager's viewer program, installed beside this library.
+    QString ViewerProgram()
+    {
+        Dl_info info {};
+        if (dladdr(reinterpret_cast<void*>(&ViewerProgram), &info) && info.dli_fname) {
+            const fs::path beside = fs::path(info.dli_fname).parent_path() / "zrv-reportviewer";
+            std::error_code ec;
+            if (fs::is_regular_file(beside, ec))
+                return QString::fromStdString(beside.string());
+        }
+        return QStringLiteral("zrv-reportviewer");
+    }
+
+    // Opens the report in the viewer, a process of its own so that the window outlives this
+    // library (the caller unloads it after the run). Empty when shown, else what to tell.
+    std::string ShowReport(const fs::path& pdf)
+    {
+        if (QProcess::startDetached(ViewerProgram(), { QString::fromStdString(pdf.string()) }))
+            return {};
+        return "报表已生成：" + pdf.string() + "（无法打开报表检视器）";
+    }
+
 } // namespace
 
 int TKvsr58SvrController::Version() const noexcept { return kSvrControllerVersion; }
@@ -118,8 +165,10 @@ bool TKvsr58SvrController::Run(const Variant& args, std::string& error) noexcept
 {
     try {
         error.clear();
+        notice_.clear();
         if (DoRun(args, error)) {
-            lastError_.clear();
+            // A report that could not be shown says where it is.
+            lastError_ = std::move(notice_);
             return true;
         }
     } catch (const std::exception& e) {
@@ -151,6 +200,7 @@ bool TKvsr58SvrController::DoRun(const Variant& args, std::string& error)
     const Variant& conditionArray = args[low + 5];
     const std::string kind = UpperCase(Trim(Text(args[low + 7])));
     const std::string j8 = Trim(Text(args[low + 8]));
+    const bool directView = Flag(args[low + 10]);
     const std::string codePage = Trim(Text(args[low + 11]));
     if (kind != "R" && kind != "CR") {
         error = "运行参数不正确：报表种类应为 \"R\" 或 \"CR\"，收到 \"" + kind + "\"";
@@ -192,30 +242,39 @@ bool TKvsr58SvrController::DoRun(const Variant& args, std::string& error)
         return false;
     }
     const fs::path page = folder / (name + ".html");
-    if (!WriteText(page, RenderReportHtml(model), error))
+    if (!WriteText(page, RenderReportHtml(model, kind == "R" ? name + ".xlsx" : ""), error))
         return false;
     if (kind == "CR")
         return true;
     // From here a failed run takes its page back: a report is its page and its PDF together.
+    const bool show = directView && Interactive();
     GuiScope gui;
     if (!gui.Enter(error)) {
         fs::remove(page, ec);
         return false;
     }
+    // The PDF and the spreadsheet are written under temporary names and take their own only
+    // once both are whole.
     const fs::path pdf = folder / (name + ".pdf");
-    const std::string part = pdf.string() + ".part";
-    if (!WriteReportPdf(model, part, error)) {
-        fs::remove(part, ec);
-        fs::remove(page, ec);
+    const fs::path xlsx = folder / (name + ".xlsx");
+    const std::string pdfPart = pdf.string() + ".part", xlsxPart = xlsx.string() + ".part";
+    auto fail = [&] {
+        for (const fs::path& p : { fs::path(pdfPart), fs::path(xlsxPart), page })
+            fs::remove(p, ec);
         return false;
-    }
-    fs::rename(part, pdf, ec);
+    };
+    if (!WriteReportPdf(model, pdfPart, error) || !WriteReportXlsx(model, xlsxPart, error))
+        return fail();
+    fs::rename(pdfPart, pdf, ec);
+    if (!ec)
+        fs::rename(xlsxPart, xlsx, ec);
     if (ec) {
         error = "无法写入报表文件 " + pdf.string() + "：" + ec.message();
-        fs::remove(part, ec);
-        fs::remove(page, ec);
-        return false;
+        fs::remove(pdf, ec);
+        return fail();
     }
+    if (show)
+        notice_ = ShowReport(pdf);
     return true;
 }
 

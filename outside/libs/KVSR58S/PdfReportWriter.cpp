@@ -11,8 +11,10 @@
 #include <QPdfWriter>
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
-
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace zrv {
@@ -20,11 +22,13 @@ namespace zrv {
 namespace {
 
     constexpr int kResolution = 96;
-    constexpr int kRow = 20; // a table row
     constexpr int kHeaderRow = 24; // the column titles
-    constexpr int kConditionRow = 18;
     constexpr int kNoteLine = 17;
     constexpr int kPageNumberBand = 22;
+    // The table's font: the largest size, from 12 pixels down to the floor, at which every
+    // number of the report fits its column whole.
+    constexpr int kBodyPixels = 12, kFloorPixels = 8;
+    constexpr int kPad = 6; // a cell's inner margins, left and right together
 
     // The PDF's file. The engine does not look at what its writes answer, and a write that
     // meets a full disk half-way answers a short count without any error: the file notes it.
@@ -60,47 +64,64 @@ namespace {
         return f;
     }
 
+    constexpr int kWrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
+
+    // Lines `text` takes in `width` pixels when it wraps.
+    int WrappedLines(const QFontMetrics& fm, const QString& text, int width)
+    {
+        if (text.isEmpty() || fm.horizontalAdvance(text) <= width)
+            return 1;
+        const QRect r = fm.boundingRect(QRect(0, 0, std::max(width, 1), 100000), kWrapFlags, text);
+        return std::max(1, (r.height() + fm.lineSpacing() - 1) / fm.lineSpacing());
+    }
+
     enum class RowKind { Group, GroupContinued, Line, Subtotal, Spacer, Total };
 
     struct Row {
         RowKind kind;
         const SupplierGroup* group = nullptr;
         const ReceiptLine* line = nullptr;
-        int Height() const
-        {
-            return kind == RowKind::Spacer ? 8 : kind == RowKind::Total ? kRow + 4 : kRow;
-        }
+        int height = 0;
     };
 
     struct Page {
         std::vector<Row> rows;
     };
 
+    // The conditions block of the first page: short conditions three to a row, a long one
+    // (a list of codes) on a row of its own, wrapped so that every value shows.
+    struct ConditionBox {
+        QRect box;
+        QString text;
+    };
+
     class Painter {
     public:
         Painter(const ReportModel& m, QPdfWriter& writer)
             : m_(m)
-            , cols_(ReportColumns(m.printPrices))
+            , cols_(ReportColumns(m))
             , area_(writer.pageLayout().paintRectPixels(kResolution))
         {
             area_.moveTo(0, 0);
-            double total = 0;
-            for (const auto& c : cols_)
-                total += c.weight;
-            double x = area_.left();
-            for (const auto& c : cols_) {
-                const double w = area_.width() * c.weight / total;
-                edges_.push_back({ static_cast<int>(x), static_cast<int>(x + w) });
-                x += w;
-            }
-            for (size_t i = 0; i < cols_.size(); ++i) {
-                if (cols_[i].title == "数量")
-                    qtyColumn_ = static_cast<int>(i);
-                if (cols_[i].title == "本币金额")
-                    localColumn_ = static_cast<int>(i);
-            }
-            conditionRows_ = static_cast<int>((m.conditions.size() + 2) / 3);
+            qtyColumn_ = ColumnOf(cols_, ColumnKind::Quantity);
+            // Cell texts are made once: measured, then drawn.
+            for (const auto& g : m.groups)
+                for (const auto& l : g.lines) {
+                    std::vector<QString> cells;
+                    cells.reserve(cols_.size());
+                    for (const auto& c : cols_)
+                        cells.push_back(Q(c.text(l, m.dateKind)));
+                    texts_.emplace(&l, std::move(cells));
+                }
+            for (pixels_ = kBodyPixels; pixels_ > kFloorPixels; --pixels_)
+                if (LayOutColumns())
+                    break;
+            if (pixels_ == kFloorPixels)
+                LayOutColumns();
+            LayOutConditions();
         }
+
+        int FontPixels() const { return pixels_; }
 
         std::vector<Page> Paginate() const
         {
@@ -118,18 +139,20 @@ namespace {
                 used = 0;
             };
             auto place = [&](Row row, const SupplierGroup* open) {
-                if (used + row.Height() > capacity() && used > 0) {
+                row.height = Height(row);
+                if (used + row.height > capacity() && used > 0) {
                     newPage();
                     if (open && row.kind != RowKind::Group) {
                         Row cont { RowKind::GroupContinued, open };
+                        cont.height = Height(cont);
                         pages.back().rows.push_back(cont);
-                        used += cont.Height();
+                        used += cont.height;
                     }
                     if (row.kind == RowKind::Spacer)
                         return;
                 }
                 pages.back().rows.push_back(row);
-                used += row.Height();
+                used += row.height;
             };
 
             for (size_t gi = 0; gi < m_.groups.size(); ++gi) {
@@ -137,7 +160,7 @@ namespace {
                 if (gi > 0 && m_.pagePerSupplier && used > 0)
                     newPage();
                 // A group's heading never stands alone at the foot of a page.
-                if (used > 0 && used + 2 * kRow > capacity())
+                if (used > 0 && used + 2 * rowHeight_ > capacity())
                     newPage();
                 place({ RowKind::Group, &g }, nullptr);
                 for (const auto& l : g.lines)
@@ -161,13 +184,13 @@ namespace {
             y = PaintColumnTitles(p, y);
             if (first && m_.groups.empty()) {
                 p.setFont(Font(13));
-                p.drawText(QRect(area_.left(), y, area_.width(), kRow * 2), Qt::AlignCenter,
+                p.drawText(QRect(area_.left(), y, area_.width(), rowHeight_ * 2), Qt::AlignCenter,
                     QStringLiteral("没有符合条件的进货或退货资料。"));
-                y += kRow * 2;
+                y += rowHeight_ * 2;
             }
             for (const Row& r : page.rows) {
                 PaintRow(p, r, y);
-                y += r.Height();
+                y += r.height;
             }
             // Notes at the foot: sign-off above the footer lines, above the page number.
             int bottom = area_.bottom() - kPageNumberBand;
@@ -184,19 +207,193 @@ namespace {
     private:
         const ReportModel& m_;
         std::vector<ReportColumn> cols_;
-        // Fonts are made once: a report of thousands of lines sets them on every row.
-        const QFont body_ = Font(12), bold_ = Font(12, true);
-        const QFontMetrics bodyMetrics_ { body_ }, boldMetrics_ { bold_ };
+        std::unordered_map<const ReceiptLine*, std::vector<QString>> texts_;
+        int pixels_ = kBodyPixels;
+        QFont body_, bold_;
+        std::optional<QFontMetrics> bodyMetrics_, boldMetrics_;
+        int rowHeight_ = 20, lineSpacing_ = 16;
         QRect area_;
         std::vector<std::pair<int, int>> edges_;
-        int qtyColumn_ = 0, localColumn_ = -1;
-        int conditionRows_ = 0;
+        int qtyColumn_ = 0;
+        std::vector<ConditionBox> conditions_;
+        int conditionsHeight_ = 0;
+
+        // Columns at the current font size. Numbers, dates and codes get their widest value
+        // over the whole report, titles and totals included; item names and models share
+        // what is left and wrap. False when the fixed columns and the narrowest wrapping ones
+        // do not fit the page.
+        bool LayOutColumns()
+        {
+            body_ = Font(pixels_);
+            bold_ = Font(pixels_, true);
+            bodyMetrics_.emplace(body_);
+            boldMetrics_.emplace(bold_);
+            lineSpacing_ = bodyMetrics_->lineSpacing();
+            rowHeight_ = std::max(lineSpacing_ + 4, pixels_ * 5 / 3);
+            const size_t n = cols_.size();
+            std::vector<int> natural(n), least(n);
+            for (size_t i = 0; i < n; ++i)
+                natural[i] = boldMetrics_->horizontalAdvance(Q(cols_[i].title));
+            for (const auto& [line, cells] : texts_)
+                for (size_t i = 0; i < n; ++i)
+                    natural[i] = std::max(natural[i], bodyMetrics_->horizontalAdvance(cells[i]));
+            auto totals = [&](const ReportTotals& t) {
+                for (size_t row = 0; row < TotalsRows(m_, t); ++row) {
+                    const auto cells = TotalsRow(cols_, m_, t, row);
+                    for (size_t i = 0; i < n; ++i)
+                        natural[i] = std::max(
+                            natural[i], boldMetrics_->horizontalAdvance(Q(cells[i].text)));
+                }
+            };
+            for (const auto& g : m_.groups)
+                totals(g.totals);
+            totals(m_.totals);
+            const int fourChars = boldMetrics_->horizontalAdvance(QStringLiteral("品品品品"));
+            int fixed = 0, leastWrap = 0, naturalWrap = 0;
+            for (size_t i = 0; i < n; ++i) {
+                natural[i] += kPad;
+                least[i] = cols_[i].wraps
+                    ? std::min(natural[i],
+                        std::max(boldMetrics_->horizontalAdvance(Q(cols_[i].title)), fourChars)
+                            + kPad)
+                    : natural[i];
+                if (cols_[i].wraps) {
+                    leastWrap += least[i];
+                    naturalWrap += natural[i];
+                } else {
+                    fixed += natural[i];
+                }
+            }
+            const int width = area_.width();
+            const bool fits = fixed + leastWrap <= width;
+            // Wrapping columns grow from their least width towards their widest text; room
+            // left over once everything is whole goes to them all, in proportion.
+            std::vector<double> w(n);
+            const int room = width - fixed - leastWrap;
+            const int wanted = naturalWrap - leastWrap;
+            for (size_t i = 0; i < n; ++i) {
+                w[i] = natural[i];
+                if (cols_[i].wraps)
+                    w[i] = least[i]
+                        + (wanted > 0 ? std::min(1.0, std::max(0, room) / double(wanted)) : 0.0)
+                            * (natural[i] - least[i]);
+            }
+            double sum = 0;
+            for (double x : w)
+                sum += x;
+            if (sum < width) {
+                // Room to spare: a little air between every pair of columns first, the rest to
+                // the columns that wrap (or to all of them when none does).
+                const double air = std::min(10.0, (width - sum) / n);
+                for (double& x : w)
+                    x += air;
+                sum += air * n;
+                double share = 0;
+                for (size_t i = 0; i < n; ++i)
+                    share += cols_[i].wraps || naturalWrap == 0 ? w[i] : 0;
+                for (size_t i = 0; i < n; ++i)
+                    if (cols_[i].wraps || naturalWrap == 0)
+                        w[i] += (width - sum) * w[i] / share;
+            }
+            edges_.clear();
+            double x = area_.left();
+            for (size_t i = 0; i < n; ++i) {
+                edges_.push_back({ static_cast<int>(x), static_cast<int>(x + w[i]) });
+                x += w[i];
+            }
+            return fits;
+        }
+
+        int CellWidth(size_t col) const { return edges_[col].second - edges_[col].first - kPad; }
+
+        int LabelWidth() const
+        {
+            return edges_[static_cast<size_t>(qtyColumn_)].first - area_.left() - kPad;
+        }
+
+        int Height(const Row& r) const
+        {
+            switch (r.kind) {
+            case RowKind::Spacer:
+                return 8;
+            case RowKind::Group:
+            case RowKind::GroupContinued:
+                return Lines(boldMetrics_, GroupText(r), area_.width() - kPad);
+            case RowKind::Line: {
+                const auto& cells = texts_.at(r.line);
+                int lines = 1;
+                for (size_t i = 0; i < cols_.size(); ++i)
+                    if (cols_[i].wraps)
+                        lines
+                            = std::max(lines, WrappedLines(*bodyMetrics_, cells[i], CellWidth(i)));
+                return rowHeight_ + (lines - 1) * lineSpacing_;
+            }
+            case RowKind::Subtotal:
+            case RowKind::Total: {
+                const bool total = r.kind == RowKind::Total;
+                const ReportTotals& t = total ? m_.totals : r.group->totals;
+                const int rows = static_cast<int>(TotalsRows(m_, t));
+                const int label = WrappedLines(*boldMetrics_, Q(Label(r)), LabelWidth());
+                return std::max(rows * rowHeight_, rowHeight_ + (label - 1) * lineSpacing_)
+                    + (total ? 4 : 0);
+            }
+            }
+            return rowHeight_;
+        }
+
+        int Lines(const std::optional<QFontMetrics>& fm, const QString& text, int width) const
+        {
+            return rowHeight_ + (WrappedLines(*fm, text, width) - 1) * lineSpacing_;
+        }
+
+        std::string Label(const Row& r) const
+        {
+            return r.kind == RowKind::Total ? TotalsLabel("总计", m_.totals)
+                                            : TotalsLabel("供应商小计", r.group->totals);
+        }
+
+        static QString GroupText(const Row& r)
+        {
+            QString text = QStringLiteral("供应商：") + Q(r.group->supplier) + "  "
+                + Q(r.group->supplierName);
+            if (r.kind == RowKind::GroupContinued)
+                text += QStringLiteral("（续）");
+            return text;
+        }
+
+        void LayOutConditions()
+        {
+            const QFontMetrics fm(Font(12));
+            const int x = area_.left() + 4, w = area_.width() - 8, colW = w / 3;
+            const int line = fm.lineSpacing(), row = std::max(18, line + 2);
+            int y = 4, slot = 0;
+            for (const auto& [label, value] : m_.conditions) {
+                const QString text = Q(label) + QStringLiteral("：") + Q(value);
+                if (fm.horizontalAdvance(text) <= colW - 8) {
+                    conditions_.push_back({ QRect(x + slot * colW, y, colW - 8, row), text });
+                    if (++slot == 3) {
+                        slot = 0;
+                        y += row;
+                    }
+                    continue;
+                }
+                if (slot > 0) {
+                    slot = 0;
+                    y += row;
+                }
+                const int h = row + (WrappedLines(fm, text, w) - 1) * line;
+                conditions_.push_back({ QRect(x, y, w, h), text });
+                y += h;
+            }
+            if (slot > 0)
+                y += row;
+            conditionsHeight_ = y + 8;
+        }
 
         static int HeadingHeight() { return 24 + 32 + 22 + 8; }
-        int ConditionsHeight() const { return conditionRows_ * kConditionRow + 12; }
         int BodyTop(bool first) const
         {
-            return HeadingHeight() + (first ? ConditionsHeight() : 0) + kHeaderRow;
+            return HeadingHeight() + (first ? conditionsHeight_ : 0) + kHeaderRow;
         }
         int BodyBottom(int notes) const { return area_.bottom() - kPageNumberBand - notes; }
         int SignOffHeight() const { return m_.signOff.lines.empty() ? 0 : 36; }
@@ -215,7 +412,7 @@ namespace {
             p.drawText(QRect(x, 0, w, 24), Qt::AlignHCenter | Qt::AlignVCenter, Q(m_.company));
             p.setFont(Font(22, true));
             p.drawText(QRect(x, 24, w, 32), Qt::AlignHCenter | Qt::AlignVCenter, Q(m_.title));
-            p.setFont(body_);
+            p.setFont(Font(12));
             p.drawText(QRect(x, 56, w, 22), Qt::AlignLeft | Qt::AlignVCenter,
                 QStringLiteral("打印日期：") + Q(m_.printDate));
             p.drawText(QRect(x, 56, w, 22), Qt::AlignRight | Qt::AlignVCenter,
@@ -226,32 +423,31 @@ namespace {
 
         int PaintConditions(QPainter& p, int y) const
         {
-            p.setFont(body_);
-            const int x = area_.left() + 4, w = area_.width() - 8;
-            const int colW = w / 3;
-            y += 4;
-            for (size_t i = 0; i < m_.conditions.size(); ++i) {
-                const auto& [label, value] = m_.conditions[i];
-                const int cx = x + static_cast<int>(i % 3) * colW;
-                const int cy = y + static_cast<int>(i / 3) * kConditionRow;
-                const QString text = Q(label) + QStringLiteral("：") + Q(value);
-                p.drawText(QRect(cx, cy, colW - 8, kConditionRow), Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(p.font()).elidedText(text, Qt::ElideRight, colW - 8));
+            p.setFont(Font(12));
+            for (const auto& c : conditions_) {
+                const QRect box = c.box.translated(0, y);
+                if (box.height() <= std::max(18, p.fontMetrics().lineSpacing() + 2))
+                    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, c.text);
+                else
+                    p.drawText(box.adjusted(0, 1, 0, 0), kWrapFlags, c.text);
             }
-            return y - 4 + ConditionsHeight();
+            return y + conditionsHeight_;
         }
 
-        void Cell(QPainter& p, size_t col, int y, int h, const QString& text, bool right) const
+        // A cell's text, whole: single-line texts centred in the row's first line, wrapping
+        // ones from its top.
+        void Cell(
+            QPainter& p, size_t col, int y, const QString& text, bool right, int height = 0) const
         {
             const auto [l, r] = edges_[col];
-            const QRect box(l + 3, y, r - l - 6, h);
-            const QString shown
-                = (p.font().bold() ? boldMetrics_ : bodyMetrics_).horizontalAdvance(text)
-                    <= box.width()
-                ? text
-                : (p.font().bold() ? boldMetrics_ : bodyMetrics_)
-                      .elidedText(text, Qt::ElideRight, box.width());
-            p.drawText(box, (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, shown);
+            if (cols_[col].wraps && height > rowHeight_) {
+                p.drawText(QRect(l + 3, y + (rowHeight_ - lineSpacing_) / 2, r - l - kPad, height),
+                    kWrapFlags, text);
+                return;
+            }
+            p.drawText(QRect(l + 3, y, r - l - kPad, rowHeight_),
+                (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextDontClip,
+                text);
         }
 
         int PaintColumnTitles(QPainter& p, int y) const
@@ -261,8 +457,13 @@ namespace {
             p.drawLine(area_.left(), y, area_.right(), y);
             p.drawLine(area_.left(), y + kHeaderRow, area_.right(), y + kHeaderRow);
             p.setFont(bold_);
-            for (size_t i = 0; i < cols_.size(); ++i)
-                Cell(p, i, y, kHeaderRow, Q(cols_[i].title), cols_[i].numeric);
+            for (size_t i = 0; i < cols_.size(); ++i) {
+                const auto [l, r] = edges_[i];
+                p.drawText(QRect(l + 3, y, r - l - kPad, kHeaderRow),
+                    (cols_[i].Numeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter
+                        | Qt::TextDontClip,
+                    Q(cols_[i].title));
+            }
             return y + kHeaderRow;
         }
 
@@ -270,48 +471,43 @@ namespace {
         {
             switch (r.kind) {
             case RowKind::Group:
-            case RowKind::GroupContinued: {
+            case RowKind::GroupContinued:
                 p.setPen(Qt::black);
                 p.setFont(bold_);
-                QString text = QStringLiteral("供应商：") + Q(r.group->supplier) + "  "
-                    + Q(r.group->supplierName);
-                if (r.kind == RowKind::GroupContinued)
-                    text += QStringLiteral("（续）");
-                p.drawText(QRect(area_.left() + 3, y, area_.width(), kRow),
-                    Qt::AlignLeft | Qt::AlignVCenter, text);
+                p.drawText(QRect(area_.left() + 3, y + (rowHeight_ - lineSpacing_) / 2,
+                               area_.width() - kPad, r.height),
+                    kWrapFlags, GroupText(r));
                 break;
-            }
             case RowKind::Line: {
                 p.setFont(body_);
                 p.setPen(r.line->isReturn ? QColor(160, 0, 0) : QColor(Qt::black));
+                const auto& cells = texts_.at(r.line);
                 for (size_t i = 0; i < cols_.size(); ++i)
-                    Cell(p, i, y, kRow, Q(cols_[i].text(*r.line, m_.dateKind)), cols_[i].numeric);
+                    Cell(p, i, y, cells[i], cols_[i].Numeric(), r.height);
                 p.setPen(QColor(200, 200, 200));
-                p.drawLine(area_.left(), y + kRow, area_.right(), y + kRow);
+                p.drawLine(area_.left(), y + r.height, area_.right(), y + r.height);
                 break;
             }
             case RowKind::Subtotal:
             case RowKind::Total: {
                 const bool total = r.kind == RowKind::Total;
-                const double qty = total ? m_.quantity : r.group->quantity;
-                const double local = total ? m_.localAmount : r.group->localAmount;
+                const ReportTotals& t = total ? m_.totals : r.group->totals;
                 p.setPen(Qt::black);
                 p.drawLine(area_.left(), y, area_.right(), y);
                 if (total)
                     p.drawLine(area_.left(), y + 2, area_.right(), y + 2);
                 p.setFont(bold_);
-                const QString label = total ? QStringLiteral("总计（%1 笔）").arg(m_.lineCount)
-                                            : QStringLiteral("供应商小计（进货 %1 笔，退货 %2 笔）")
-                                                  .arg(r.group->receipts)
-                                                  .arg(r.group->returns);
                 const int top = total ? y + 2 : y;
-                p.drawText(
-                    QRect(area_.left() + 3, top, edges_[qtyColumn_].first - area_.left(), kRow),
-                    Qt::AlignLeft | Qt::AlignVCenter, label);
-                Cell(p, static_cast<size_t>(qtyColumn_), top, kRow, Q(QuantityText(qty)), true);
-                if (localColumn_ >= 0)
-                    Cell(p, static_cast<size_t>(localColumn_), top, kRow, Q(NumberText(local, 2)),
-                        true);
+                p.drawText(QRect(area_.left() + 3, top + (rowHeight_ - lineSpacing_) / 2,
+                               LabelWidth(), r.height),
+                    kWrapFlags, Q(Label(r)));
+                for (size_t row = 0; row < TotalsRows(m_, t); ++row) {
+                    const auto cells = TotalsRow(cols_, m_, t, row);
+                    const int ry = top + static_cast<int>(row) * rowHeight_;
+                    for (size_t i = static_cast<size_t>(qtyColumn_); i < cols_.size(); ++i)
+                        if (!cells[i].text.empty())
+                            Cell(p, i, ry, Q(cells[i].text), cols_[i].Numeric());
+                }
                 break;
             }
             case RowKind::Spacer:

@@ -2,7 +2,8 @@
 
 #include "DemoDatabase.h"
 
-#include <cmath>
+#include <algorithm>
+#include <set>
 
 namespace zrv {
 
@@ -47,7 +48,23 @@ namespace {
     {
         return v.IsText() ? v.ToString() : v.IsEmpty() ? "" : v.ToString();
     }
-    double Number(const Variant& v) { return v.IsNumeric() ? v.ToDouble() : 0.0; }
+    int Integer(const Variant& v, int fallback)
+    {
+        return v.IsNumeric() ? static_cast<int>(v.ToDouble()) : fallback;
+    }
+
+    // A figure read as the database's decimal text (the query casts it): NULL counts as zero,
+    // anything else that is not a number stops the report rather than printing a wrong figure.
+    Decimal Figure(const Variant& v, const char* what, const ReceiptLine& l)
+    {
+        const std::string text = Text(v);
+        if (text.empty())
+            return {};
+        if (const auto d = Decimal::Parse(text))
+            return *d;
+        throw DemoDatabaseError(std::string("单据 ") + l.DocumentText() + " 第 " + l.seq + " 行的"
+            + what + "不是数值：" + text);
+    }
 
     std::string Lookup(const DemoDatabase& db, const std::string& sql, const std::string& key)
     {
@@ -144,12 +161,15 @@ ReportModel TReceiptQuery::Build(const DemoDatabase& db, const ReportConditions&
     if (c.onlyInventoryWarehouses)
         q.And("w.MC003 = 'Y'");
 
-    const std::string sql = "SELECT g.TG001, g.TG002, h.TH003, g.TG003, g.TG004, g.TG005,"
-                            " COALESCE(a.MA002, ''), h.TH004, COALESCE(b.MB002, ''),"
-                            " COALESCE(b.MB003, ''), COALESCE(b.MB004, ''), h.TH005,"
-                            " COALESCE(w.MC002, ''), g.TG006, g.TG007, g.TG008,"
-                            " COALESCE(k.MK002, ''), h.TH006, h.TH007, h.TH008,"
-                            " COALESCE(f.MF003, 4), COALESCE(f.MF004, 2)"
+    // Figures come as decimal text, never through a binary double. Suppliers group and sort by
+    // the same upper-cased code, so "v0001" and "V0001" are one supplier.
+    const std::string sql = "SELECT g.TG001, g.TG002, h.TH003, g.TG003, g.TG004,"
+                            " COALESCE(a.MA001, g.TG005), COALESCE(a.MA002, ''), h.TH004,"
+                            " COALESCE(b.MB002, ''), COALESCE(b.MB003, ''), COALESCE(b.MB004, ''),"
+                            " h.TH005, COALESCE(w.MC002, ''), UPPER(g.TG006),"
+                            " CAST(g.TG007 AS TEXT), g.TG008, COALESCE(k.MK002, ''),"
+                            " CAST(h.TH006 AS TEXT), CAST(h.TH007 AS TEXT), CAST(h.TH008 AS TEXT),"
+                            " f.MF003, f.MF004, UPPER(g.TG005)"
                             " FROM PURTH h JOIN PURTG g ON g.TG001 = h.TH001 AND g.TG002 = h.TH002"
                             " LEFT JOIN PURMA a ON a.MA001 = g.TG005"
                             " LEFT JOIN INVMB b ON b.MB001 = h.TH004"
@@ -158,7 +178,18 @@ ReportModel TReceiptQuery::Build(const DemoDatabase& db, const ReportConditions&
                             " LEFT JOIN CMSMF f ON f.MF001 = g.TG006"
         + q.where + " ORDER BY UPPER(g.TG005), g.TG004, g.TG001, g.TG002, h.TH003";
 
+    // The local currency is the one booked at rate 1; its amount decimals round local amounts.
+    const auto local
+        = db.Query("SELECT UPPER(MF001), MF004 FROM CMSMF WHERE MF005 = 1 ORDER BY MF001 LIMIT 1",
+            {}, 1, true);
+    if (!local.empty()) {
+        m.localCurrency = Text(local[0][0]);
+        m.localDecimals = Integer(local[0][1], 2);
+    }
+
     const auto rows = db.Query(sql, q.params, static_cast<size_t>(-1), true);
+    std::string groupKey;
+    std::set<std::string> groupDocuments;
     for (const auto& r : rows) {
         ReceiptLine l;
         l.docType = Text(r[0]);
@@ -166,7 +197,6 @@ ReportModel TReceiptQuery::Build(const DemoDatabase& db, const ReportConditions&
         l.seq = Text(r[2]);
         l.isReturn = Text(r[3]) == "2";
         l.date = Text(r[4]);
-        const std::string supplier = Text(r[5]);
         l.item = Text(r[7]);
         l.itemName = Text(r[8]);
         l.model = Text(r[9]);
@@ -174,31 +204,52 @@ ReportModel TReceiptQuery::Build(const DemoDatabase& db, const ReportConditions&
         l.warehouse = Text(r[11]);
         l.warehouseName = Text(r[12]);
         l.currency = Text(r[13]);
-        const double rate = Number(r[14]);
         l.buyer = Text(r[15]);
         l.buyerName = Text(r[16]);
-        const double sign = l.isReturn ? -1.0 : 1.0;
-        l.quantity = sign * Number(r[17]);
-        l.unitPrice = Number(r[18]);
-        l.amount = sign * Number(r[19]);
-        l.localAmount = std::round(l.amount * rate * 100.0) / 100.0;
-        l.priceDecimals = static_cast<int>(Number(r[20]));
-        l.amountDecimals = static_cast<int>(Number(r[21]));
-        if (m.groups.empty() || m.groups.back().supplier != supplier) {
+        // An unknown currency keeps the common decimals.
+        l.priceDecimals = std::clamp(Integer(r[20], 4), 0, 6);
+        l.amountDecimals = std::clamp(Integer(r[21], 2), 0, 6);
+        const Decimal rate = Figure(r[14], "汇率", l);
+        const Decimal sign = Decimal::FromUnits(l.isReturn ? -1 : 1);
+        l.quantity = sign * Figure(r[17], "数量", l);
+        l.unitPrice = Figure(r[18], "单价", l).Rounded(l.priceDecimals);
+        l.amount = (sign * Figure(r[19], "金额", l)).Rounded(l.amountDecimals);
+        l.localAmount = (l.amount * rate).Rounded(m.localDecimals);
+
+        const std::string key = Text(r[22]);
+        if (m.groups.empty() || key != groupKey) {
+            groupKey = key;
+            groupDocuments.clear();
             m.groups.push_back({});
-            m.groups.back().supplier = supplier;
+            m.groups.back().supplier = Text(r[5]);
             m.groups.back().supplierName = Text(r[6]);
         }
         SupplierGroup& g = m.groups.back();
-        g.quantity += l.quantity;
-        g.localAmount += l.localAmount;
-        (l.isReturn ? g.returns : g.receipts)++;
-        m.quantity += l.quantity;
-        m.localAmount += l.localAmount;
-        ++m.lineCount;
+        const bool newDocument = groupDocuments.insert(l.DocumentText()).second;
+        g.totals.Add(l, newDocument);
+        m.totals.Add(l, newDocument);
         g.lines.push_back(std::move(l));
     }
     return m;
+}
+
+void ReportTotals::Add(const ReceiptLine& l, bool newDocument)
+{
+    auto add = [](std::vector<KeyedSum>& sums, const std::string& key, const Decimal& value,
+                   int decimals) {
+        for (auto& s : sums)
+            if (s.key == key) {
+                s.sum += value;
+                return;
+            }
+        sums.push_back({ key, value, decimals });
+    };
+    add(quantities, l.unit, l.quantity, 0);
+    add(amounts, l.currency, l.amount, l.amountDecimals);
+    localAmount += l.localAmount;
+    ++lines;
+    if (newDocument)
+        ++(l.isReturn ? returnDocuments : receiptDocuments);
 }
 
 } // namespace zrv

@@ -91,13 +91,19 @@ std::optional<std::string> FindReportPdf(const std::string& root, const std::str
 
 std::optional<std::string> FindReportHtml(const std::string& root, const std::string& reportName)
 {
-    if (!IsSafeReportName(reportName))
+    return FindReportFile(root, reportName, ".html");
+}
+
+std::optional<std::string> FindReportFile(
+    const std::string& root, const std::string& reportName, const std::string& extension)
+{
+    if (!IsSafeReportName(reportName) || !IsSafeReportName(extension))
         return std::nullopt;
     std::error_code ec;
     for (const auto& job : fs::directory_iterator(root, ec)) {
         if (!job.is_directory(ec))
             continue;
-        const fs::path page = job.path() / (reportName + ".html");
+        const fs::path page = job.path() / (reportName + extension);
         if (fs::is_regular_file(page, ec))
             return page.string();
     }

@@ -9,9 +9,9 @@
 //   4. "zrv/reports" under the user's data folder ($XDG_DATA_HOME, else ~/.local/share).
 // Each job has its own subfolder named after the job identifier J ("direct-<user>" for a direct
 // query run without a job), holding the report under its report name
-// <module><J><J8><extension name> with ".pdf" (the printable report) and ".html" (the page for
-// browsing and the web report). The report name is what the web report address carries as
-// MainTable.
+// <module><J><J8><extension name> with ".pdf" (the printable report), ".xlsx" (the same report as
+// a spreadsheet) and ".html" (the page for browsing and the web report). The report name is what
+// the web report address carries as MainTable.
 
 #include <optional>
 #include <string>
@@ -39,5 +39,8 @@ std::optional<std::string> FindReportPdf(const std::string& root, const std::str
 // The stored page of the report named `reportName` (MainTable) under `root`, looked for in every
 // job folder. nullopt when there is none or the name is unsafe.
 std::optional<std::string> FindReportHtml(const std::string& root, const std::string& reportName);
+// The same for the report's file with `extension` (".xlsx").
+std::optional<std::string> FindReportFile(
+    const std::string& root, const std::string& reportName, const std::string& extension);
 
 } // namespace zrv::reportout

@@ -55,10 +55,11 @@ TEST_F(KVSR58SReport, SupplierAndDateRangesGiveExactlyTheirReceiptsAndReturnsInT
 
     // A report a reader understands: the company, the title, the printed date, the conditions,
     // returns negative, the groups and totals, sign-off and footer.
-    for (const char* shown : { "华东示范贸易股份有限公司", "进退货明细表(依供应商)",
-             "打印日期：2024/06/30", "V0001 ~ v0003", "2024/02/03 ~ 2024/03/18", "恒达电子",
-             "宏远五金", "华美塑胶", "退货", "供应商小计", "总计（9 笔）", "制表：",
-             "本报表仅供内部参考", "第 1 页，共 1 页", "本币金额" })
+    for (const char* shown :
+        { "华东示范贸易股份有限公司", "进退货明细表(依供应商)", "打印日期：2024/06/30",
+            "V0001 ~ v0003", "2024/02/03 ~ 2024/03/18", "恒达电子", "宏远五金", "华美塑胶", "退货",
+            "供应商小计", "总计（进货单 4 张，退货单 2 张，共 9 行）", "制表：",
+            "本报表仅供内部参考", "第 1 页，共 1 页", "本币金额" })
         EXPECT_NE(text.find(shown), std::string::npos) << shown;
     // The return of V0003 (3501-240315001, 2 KG of ABS) prints as -2.
     EXPECT_TRUE(std::regex_search(text, std::regex("3501-240315001\\s+0001\\s+.*\\s-2\\s+KG")));
@@ -182,6 +183,43 @@ TEST_F(KVSR58SReport, ThePageForBrowsingHoldsTheSameReport)
     EXPECT_NE(html.find("class=\"return\""), std::string::npos);
 }
 
+TEST_F(KVSR58SReport, ThePrintedConditionsNameEveryValueTheyCover)
+{
+    Variant c = DefaultConditions();
+    c[1] = List({ "V0001", "V0002", "V0003", "V0004", "V0005", "V0006", "V0007", "V0008", "V0009",
+        "V0010", "V0011", "V0012", "V0013", "V0014", "V0015", "V0016", "V0017", "V0018", "V0019",
+        "V0020", "V0021", "V0022", "V0023", "V0024", "V0025", "V0026", "V0027", "V0028" });
+    c[13] = List({ "E0101", "E0102", "E0103", "E0104", "E0105", "E0106", "E0107", "E0108" });
+    std::string error;
+    ASSERT_TRUE(Run(RunArgs("20240704090000", c), error)) << error;
+    const std::string text = PdfText(ReportFile("20240704090000", ".pdf"));
+    const std::string firstPage = text.substr(0, text.find('\f'));
+    for (const char* code : { "V0001", "V0014", "V0028", "E0101", "E0108" })
+        EXPECT_NE(firstPage.find(code), std::string::npos) << code;
+    EXPECT_EQ(text.find("…"), std::string::npos);
+}
+
+TEST_F(KVSR58SReport, TheSpreadsheetLiesBesideThePdfAndThePageLinksToIt)
+{
+    std::string error, released;
+    Variant args = RunArgs("20240705090000", DefaultConditions());
+    args[10] = Variant(1); // shown directly: nothing to show without a display
+    ASSERT_TRUE(Run(args, error, &released)) << error;
+    EXPECT_EQ(released, "");
+    const auto xlsx = ReportFile("20240705090000", ".xlsx");
+    ASSERT_TRUE(fs::exists(xlsx));
+    EXPECT_EQ(ReadFile(xlsx).substr(0, 2), "PK"); // a zip package
+    EXPECT_FALSE(fs::exists(ReportFile("20240705090000", ".xlsx.part")));
+    EXPECT_NE(
+        ReadFile(ReportFile("20240705090000", ".html"))
+            .find("href=\"" + ReportFile("20240705090000", ".xlsx").filename().string() + "\""),
+        std::string::npos);
+    // The web form is the page alone, without a spreadsheet to offer.
+    ASSERT_TRUE(Run(RunArgs("20240705100000", DefaultConditions(), "CR"), error)) << error;
+    EXPECT_FALSE(fs::exists(ReportFile("20240705100000", ".xlsx")));
+    EXPECT_EQ(ReadFile(ReportFile("20240705100000", ".html")).find(".xlsx"), std::string::npos);
+}
+
 TEST_F(KVSR58SReport, NothingSelectedStillGivesAReportThatSaysSo)
 {
     Variant c = DefaultConditions();
@@ -190,7 +228,7 @@ TEST_F(KVSR58SReport, NothingSelectedStillGivesAReportThatSaysSo)
     ASSERT_TRUE(Run(RunArgs("20240703090000", c), error)) << error;
     const std::string text = PdfText(ReportFile("20240703090000", ".pdf"));
     EXPECT_NE(text.find("没有符合条件的进货或退货资料"), std::string::npos);
-    EXPECT_NE(text.find("总计（0 笔）"), std::string::npos);
+    EXPECT_NE(text.find("总计（进货单 0 张，退货单 0 张，共 0 行）"), std::string::npos);
 }
 
 TEST_F(KVSR58SReport, ADirectQueryWithoutAJobIsKeptForItsUser)
@@ -290,6 +328,17 @@ TEST_F(KVSR58SReport, AMissingOrForeignDatabaseIsNamedInTheError)
         TScopedEnv db("ZRV_DEMO_DB", foreign);
         EXPECT_FALSE(Run(RunArgs("J3", DefaultConditions()), error));
         EXPECT_NE(error.find("读取进退货资料失败"), std::string::npos) << error;
+    }
+    {
+        // A figure that is not a number stops the report instead of printing as zero.
+        DemoDatabase(dbPath_).Query("UPDATE PURTH SET TH008 = '12,5' WHERE TH001 = '3401' AND "
+                                    "TH002 = '240101001' AND TH003 = '0001'");
+        EXPECT_FALSE(Run(RunArgs("J5", DefaultConditions()), error));
+        EXPECT_NE(error.find("3401-240101001 第 0001 行的金额不是数值：12,5"), std::string::npos)
+            << error;
+        EXPECT_FALSE(fs::exists(root_ / "reports" / "J5"));
+        DemoDatabase(dbPath_).Query("UPDATE PURTH SET TH008 = 40.8 WHERE TH001 = '3401' AND "
+                                    "TH002 = '240101001' AND TH003 = '0001'");
     }
     // A run that succeeds releases with no failure.
     EXPECT_TRUE(Run(RunArgs("J4", DefaultConditions()), error, &released)) << error;

@@ -167,6 +167,24 @@ TEST_F(WebReportSiteTest, ServesTheWebFormOfAStoredReportAndNothingElse)
     ASSERT_TRUE(other);
     EXPECT_EQ(other->status, 404);
 
+    // The printed report's page offers its spreadsheet, served beside it.
+    ASSERT_TRUE(Run(RunArgs("20240706121212", DefaultConditions()), error)) << error;
+    const std::string name = "KVSR5820240706121212202407060001";
+    EXPECT_NE(ReadFile(ReportFile("20240706121212", ".html")).find("href=\"" + name + ".xlsx\""),
+        std::string::npos);
+    auto sheet = client.Get("/ZrvWebReport/Server/" + name + ".xlsx");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->status, 200);
+    EXPECT_EQ(sheet->body, ReadFile(ReportFile("20240706121212", ".xlsx")));
+    EXPECT_NE(sheet->get_header_value("Content-Type").find("spreadsheetml"), std::string::npos);
+    const std::string missingPaths[]
+        = { "/Server/KVSR5820240706999999202407060001.xlsx", "/Server/..%2F" + name + ".xlsx" };
+    for (const std::string& path : missingPaths) {
+        auto missing = client.Get(path);
+        ASSERT_TRUE(missing);
+        EXPECT_EQ(missing->status, 404) << path;
+    }
+
     site.Stop();
     serving.join();
 }
