@@ -9,6 +9,7 @@
 #include "platform/components/Edit.h"
 #include "platform/components/ListView.h"
 #include "platform/components/Menus.h"
+#include "platform/components/Panel.h"
 
 #include <QFontMetrics>
 
@@ -103,6 +104,12 @@ namespace {
                 room = c->Width() - 6;
             if (room >= 0 && c->Visible() && TextWidth(*c, c->Caption()) > room)
                 clipped.push_back(where + " \"" + c->Caption() + "\"");
+            // A control made wider for English still lies inside its group or panel, shown
+            // or not (the cycle panels take turns).
+            if (const TWinControl* parent = c->Parent();
+                (dynamic_cast<const TGroupBox*>(parent) || dynamic_cast<const TPanel*>(parent))
+                && c->Left() + c->Width() > parent->Width())
+                clipped.push_back(where + " runs past the right of " + parent->Name());
         });
         EXPECT_TRUE(chinese.empty()) << ::testing::PrintToString(chinese);
         EXPECT_TRUE(clipped.empty()) << ::testing::PrintToString(clipped);
