@@ -4,10 +4,15 @@
 
 #include "ReportTestSupport.h"
 
+#include "forms/options/GeneConditionCF.h"
+#include "forms/options/PortalUser.h"
+#include "forms/options/RequestInspector.h"
+#include "forms/options/ZrNotify.h"
 #include "platform/components/CheckBox.h"
 #include "platform/components/ComboBox.h"
 #include "platform/components/Edit.h"
 #include "platform/components/ListView.h"
+#include "platform/components/Memo.h"
 #include "platform/components/Menus.h"
 #include "platform/components/Panel.h"
 
@@ -61,13 +66,18 @@ namespace {
         return fm.horizontalAdvance(QString::fromStdString(text));
     }
 
-    TEST_F(WindowLanguage, EnglishLeavesNoChineseAndEveryTextFits)
-    {
-        UseLanguage("437");
-        Open();
-        ASSERT_TRUE(opened);
+    // What is wrong with a window's English: Chinese left over, and texts or controls that do not
+    // fit.
+    struct TEnglishFindings {
         std::vector<std::string> chinese, clipped;
-        Walk(form.Get(), [&](TComponent* component) {
+
+        void Check(TComponent* root)
+        {
+            WindowLanguage::Walk(root, [this](TComponent* component) { CheckOne(component); });
+        }
+
+        void CheckOne(TComponent* component)
+        {
             if (auto* item = dynamic_cast<TMenuItem*>(component);
                 item && HasChinese(item->Caption()))
                 chinese.push_back(item->Name() + " menu " + item->Caption());
@@ -75,8 +85,10 @@ namespace {
             if (!c)
                 return;
             const std::string where = c->Name().empty() ? "(" + c->ClassName() + ")" : c->Name();
-            // Edits hold data, and the item-category methods are the company's own names.
-            const bool holdsData = dynamic_cast<TCustomEdit*>(c) != nullptr || c->Name() == "cbo02";
+            // Edits and memos hold data (the notification dialog's memo the recipient types), and
+            // the item-category methods are the company's own names.
+            const bool holdsData = dynamic_cast<TCustomEdit*>(c) != nullptr
+                || dynamic_cast<TMemo*>(c) != nullptr || c->Name() == "cbo02";
             if (!holdsData && !dynamic_cast<TCustomForm*>(c) && HasChinese(c->Caption()))
                 chinese.push_back(where + " caption " + c->Caption());
             if (HasChinese(c->Hint()))
@@ -110,7 +122,33 @@ namespace {
                 (dynamic_cast<const TGroupBox*>(parent) || dynamic_cast<const TPanel*>(parent))
                 && c->Left() + c->Width() > parent->Width())
                 clipped.push_back(where + " runs past the right of " + parent->Name());
-        });
+        }
+    };
+
+    TEST_F(WindowLanguage, EnglishLeavesNoChineseAndEveryTextFits)
+    {
+        UseLanguage("437");
+        Open();
+        ASSERT_TRUE(opened);
+        TEnglishFindings findings;
+        findings.Check(form.Get());
+        // The window's dialogs, as they come up over it.
+        const std::vector<std::function<TCustomForm*()>> dialogs {
+            [this] { return CreateForm<TfrmGeneCondition>(form.Get()); },
+            [this] { return CreateForm<TfrmNotify>(form.Get()); },
+            [this] { return CreateForm<TfrmPortalUser>(form.Get()); },
+            [this] { return CreateForm<TfrmRequestInspector>(form.Get()); },
+        };
+        for (const auto& create : dialogs) {
+            TCustomForm* dialog = create();
+            dialog->ShowForm();
+            ProcessAll();
+            findings.Check(dialog);
+            dialog->Free();
+            ProcessAll();
+        }
+        const auto& chinese = findings.chinese;
+        const auto& clipped = findings.clipped;
         EXPECT_TRUE(chinese.empty()) << ::testing::PrintToString(chinese);
         EXPECT_TRUE(clipped.empty()) << ::testing::PrintToString(clipped);
         // The title stands apart from the company in brackets.
