@@ -1,5 +1,7 @@
 #include "JobNotifier.h"
 
+#include "MailMessage.h"
+
 #include "platform/Clock.h"
 #include "platform/SystemInfo.h"
 
@@ -56,42 +58,6 @@ namespace {
             && address.find_first_of(" <>,;\"") == std::string::npos;
     }
 
-    std::string Base64(const std::string& bytes)
-    {
-        static const char* const table
-            = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        std::string out;
-        size_t i = 0;
-        for (; i + 2 < bytes.size(); i += 3) {
-            const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16)
-                | (static_cast<unsigned char>(bytes[i + 1]) << 8)
-                | static_cast<unsigned char>(bytes[i + 2]);
-            out += table[v >> 18];
-            out += table[(v >> 12) & 63];
-            out += table[(v >> 6) & 63];
-            out += table[v & 63];
-        }
-        if (i < bytes.size()) {
-            unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-            if (i + 1 < bytes.size())
-                v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-            out += table[v >> 18];
-            out += table[(v >> 12) & 63];
-            out += i + 1 < bytes.size() ? table[(v >> 6) & 63] : '=';
-            out += '=';
-        }
-        return out;
-    }
-
-    // An RFC 2047 encoded word for header text that is not plain ASCII.
-    std::string HeaderWord(const std::string& text)
-    {
-        bool ascii = true;
-        for (unsigned char c : text)
-            ascii = ascii && c >= 0x20 && c < 0x7f;
-        return ascii ? text : "=?UTF-8?B?" + Base64(text) + "?=";
-    }
-
     std::string NowText()
     {
         const std::tm t = LocalNowTm();
@@ -144,20 +110,6 @@ namespace {
         sqlite3_finalize(stmt);
         sqlite3_close(db);
         return ok;
-    }
-
-    std::string Links(const std::string& outputs)
-    {
-        std::string text;
-        size_t start = 0;
-        while (start < outputs.size()) {
-            size_t end = outputs.find(';', start);
-            if (end == std::string::npos)
-                end = outputs.size();
-            text += "file://" + outputs.substr(start, end - start) + "\n";
-            start = end + 1;
-        }
-        return text;
     }
 
     struct Upload {
@@ -222,92 +174,44 @@ TJobNotifier::TJobNotifier(TNotifierOptions options)
 {
 }
 
-std::string TJobNotifier::Subject(const TRunReport& report)
+TNotificationText TJobNotifier::Text(const TRunReport& report) const
 {
-    const std::string what
-        = report.job.programme + " 工作 " + report.job.jobId + "（" + report.run.started + "）";
-    std::string subject = report.succeeded ? "报表已完成：" + what : "报表产生失败：" + what;
-    if (report.paused)
-        subject += "，工作已暂停";
-    return subject;
+    return TNotificationText(report,
+        ReadNotificationFacts(options_.demoDatabasePath, report.job.programme, report.job.company));
 }
 
-std::string TJobNotifier::Body(const TRunReport& report)
-{
-    std::string body;
-    body += "报表：" + report.job.programme + "\n";
-    body += "工作：" + report.job.jobId + "，第 " + std::to_string(report.run.runNo + 1)
-        + " 次运行\n";
-    body += "运行时间：" + report.run.started + " 至 " + report.run.ended + "\n";
-    if (!report.run.dueAt.empty())
-        body += "预定时间：" + report.run.dueAt + "\n";
-    body += "结果：" + std::string(report.succeeded ? "完成" : "失败") + "\n";
-    if (!report.succeeded)
-        body += "原因：" + report.run.errorText + "\n";
-    if (!report.run.note.empty())
-        body += "说明：" + report.run.note + "\n";
-    if (report.paused)
-        body += "此工作连续运行失败，已暂停，不再自动运行。\n";
-    else if (!report.nextRun.empty())
-        body += "下次运行：" + report.nextRun + "\n";
-    body += "条件：\n";
-    for (const auto& [label, value] : report.conditions)
-        body += "  " + label + "：" + value + "\n";
-    if (!report.run.output.empty())
-        body += "输出：\n" + Links(report.run.output);
-    return body;
-}
-
-std::string TJobNotifier::MailMessage(const TRunReport& report, const TRecipient& to,
+std::string TJobNotifier::MailMessage(const TNotificationText& text, const TRecipient& to,
     const std::string& messageId, const std::string& date) const
 {
-    std::string m;
-    m += "Date: " + date + "\r\n";
-    m += "From: " + HeaderWord(options_.sender) + " <" + options_.mailFrom + ">\r\n";
-    m += "To: " + (to.name.empty() ? "" : HeaderWord(to.name) + " ") + "<" + to.mail + ">\r\n";
-    m += "Subject: " + HeaderWord(Subject(report)) + "\r\n";
-    m += "Message-ID: <" + messageId + ">\r\n";
-    m += "MIME-Version: 1.0\r\n";
-    m += "Content-Type: text/plain; charset=UTF-8\r\n";
-    m += "Content-Transfer-Encoding: base64\r\n";
-    m += "\r\n";
-    const std::string encoded = Base64(Body(report));
-    for (size_t i = 0; i < encoded.size(); i += 76)
-        m += encoded.substr(i, 76) + "\r\n";
-    return m;
+    return ComposeMail({ date, options_.sender, options_.mailFrom, to.name, to.mail, text.Subject(),
+        messageId, text.Plain(), text.Html() });
 }
 
 bool TJobNotifier::WriteMessage(
-    const TRunReport& report, const TRecipient& to, std::string& detail) const
+    const TNotificationText& text, const TRecipient& to, std::string& detail) const
 {
     return DemoInsert(options_.demoDatabasePath,
         "INSERT INTO USERMSG (RECEIVER, SENDER, SUBJECT, BODY, LINK, CREATED) VALUES (?, ?, ?, ?, "
         "?, ?)",
-        { to.id, options_.sender, Subject(report), Body(report), report.run.output, NowText() },
-        detail);
+        { to.id, options_.sender, text.Subject(), text.Plain(), text.Output(), NowText() }, detail);
 }
 
 bool TJobNotifier::WriteShortMessage(
-    const TRunReport& report, const TRecipient& to, std::string& detail) const
+    const TNotificationText& text, const TRecipient& to, std::string& detail) const
 {
     if (to.mobile.empty()) {
         detail = "没有手机号码";
         return false;
     }
-    // A short message holds the subject and where the output is; the mail and the message carry
-    // the whole text.
-    std::string text = Subject(report);
-    if (!report.succeeded)
-        text += "：" + report.run.errorText;
-    if (!report.run.output.empty())
-        text += " " + report.run.output.substr(0, report.run.output.find(';'));
+    // A short message holds the subject, a failure's reason and where the output is; the mail
+    // and the message carry the whole text.
     return DemoInsert(options_.demoDatabasePath,
         "INSERT INTO SMSOUTBOX (MOBILE, RECEIVER, TEXT, CREATED) VALUES (?, ?, ?, ?)",
-        { to.mobile, to.id, text, NowText() }, detail);
+        { to.mobile, to.id, text.Short(), NowText() }, detail);
 }
 
 bool TJobNotifier::DeliverMail(
-    const TRunReport& report, const TRecipient& to, std::string& detail) const
+    const TNotificationText& text, const TRecipient& to, std::string& detail) const
 {
     if (to.mail.empty()) {
         detail = "没有邮箱地址";
@@ -325,7 +229,7 @@ bool TJobNotifier::DeliverMail(
     gethostname(host, sizeof host - 1);
     const std::string unique = std::to_string(stamp) + "." + std::to_string(getpid()) + "_"
         + std::to_string(++sequence) + "." + host;
-    const std::string message = MailMessage(report, to, unique + "@zrv-appserver", MailDate());
+    const std::string message = MailMessage(text, to, unique + "@zrv-appserver", MailDate());
     bool ok = true;
     if (!options_.maildir.empty()) {
         namespace fs = std::filesystem;
@@ -397,6 +301,7 @@ std::vector<JobNoteRow> TJobNotifier::Notify(const TRunReport& report) const
     if (!unreadable.empty())
         notes.push_back(JobNoteRow { report.job.jobId, report.run.runNo, kRecipientListChannel, "",
             "", "N", unreadable, NowText() });
+    const TNotificationText text = Text(report);
     for (const TRecipient& to : recipients) {
         auto note = [&](const char* channel, const std::string& address, bool ok,
                         const std::string& detail) {
@@ -407,17 +312,17 @@ std::vector<JobNoteRow> TJobNotifier::Notify(const TRunReport& report) const
         std::string detail;
         if (to.message) {
             detail.clear();
-            const bool ok = WriteMessage(report, to, detail);
+            const bool ok = WriteMessage(text, to, detail);
             note("MSG", to.id, ok, detail);
         }
         if (to.shortMessage) {
             detail.clear();
-            const bool ok = WriteShortMessage(report, to, detail);
+            const bool ok = WriteShortMessage(text, to, detail);
             note("SMS", to.mobile, ok, detail);
         }
         if (to.byMail) {
             detail.clear();
-            const bool ok = DeliverMail(report, to, detail);
+            const bool ok = DeliverMail(text, to, detail);
             note("MAIL", to.mail, ok, detail);
         }
     }

@@ -5,10 +5,12 @@
 //   short message  a row of SMSOUTBOX in the same database with the mobile number, for a gateway;
 //   mail           an RFC 5322 message delivered into a Maildir folder of the installation and,
 //                  when an SMTP address is configured, sent through it.
-// Every notification names the report, the job, the run time and the conditions used and links
-// the output; a failed run sends the reason, and a paused job says so.
+// What a notification says is composed by TNotificationText: the report's title, the job, the
+// run time and the conditions used in words, links to the output; a failed run sends the reason,
+// and a paused job says so.
 
 #include "JobRunner.h"
+#include "NotificationText.h"
 
 #include <string>
 #include <vector>
@@ -40,18 +42,20 @@ public:
     // Sends what the report's recipients asked for; one row per notification, sent or not.
     std::vector<JobNoteRow> Notify(const TRunReport& report) const;
 
-    // The subject and the text of a notification.
-    static std::string Subject(const TRunReport& report);
-    static std::string Body(const TRunReport& report);
-    // The whole RFC 5322 message (CRLF line ends, UTF-8 text in base64).
-    std::string MailMessage(const TRunReport& report, const TRecipient& to,
+    // The text of a notification, with the report's title and the company's date order read
+    // from the demo database.
+    TNotificationText Text(const TRunReport& report) const;
+    // The whole RFC 5322 message (plain text and HTML, UTF-8 in base64, CRLF line ends).
+    std::string MailMessage(const TNotificationText& text, const TRecipient& to,
         const std::string& messageId, const std::string& date) const;
 
 private:
-    bool WriteMessage(const TRunReport& report, const TRecipient& to, std::string& detail) const;
+    bool WriteMessage(
+        const TNotificationText& text, const TRecipient& to, std::string& detail) const;
     bool WriteShortMessage(
-        const TRunReport& report, const TRecipient& to, std::string& detail) const;
-    bool DeliverMail(const TRunReport& report, const TRecipient& to, std::string& detail) const;
+        const TNotificationText& text, const TRecipient& to, std::string& detail) const;
+    bool DeliverMail(
+        const TNotificationText& text, const TRecipient& to, std::string& detail) const;
 
     TNotifierOptions options_;
 };

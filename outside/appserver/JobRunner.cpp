@@ -506,6 +506,7 @@ void TJobRunner::Finish(const JobRecord& job, JobRunRow run, const JobStateRow& 
     report.paused = paused;
     report.nextRun = nextText;
     report.conditions = pairs;
+    report.values = conditions;
     std::vector<JobNoteRow> notes;
     try {
         notes = options_.notify(report);

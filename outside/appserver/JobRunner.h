@@ -43,6 +43,7 @@ struct TRunReport {
     bool paused = false; // the job has just been paused
     std::string nextRun; // "yyyy-mm-dd hh:mm:ss", empty when there is none
     std::vector<std::pair<std::string, std::string>> conditions; // [label, value text]
+    Variant values; // the condition array the run used; empty when it did not get that far
 };
 
 // The channel of a notification row that records a recipient list that could not be read: nobody

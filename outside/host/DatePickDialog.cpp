@@ -1,11 +1,13 @@
 #include "DatePickDialog.h"
 
+#include "HostTexts.h"
+
 #include "platform/Clock.h"
 
 #include <QCalendarWidget>
-#include <QLocale>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,23 +18,29 @@ DatePickDialog::DatePickDialog(const QDate& start, bool localEra, QWidget* paren
     , calendar_(new QCalendarWidget(this))
     , label_(new QLabel(this))
     , localEra_(localEra)
+    , language_(HostLanguage())
 {
     // Today by the program's clock.
     const auto clockToday = [] {
         const std::tm now = LocalNowTm();
         return QDate(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
     };
-    setWindowTitle(QStringLiteral("日期快手"));
+    const std::string& language = language_;
+    const auto tr = [&language](const char* simplified) {
+        return QString::fromStdString(HostText(simplified, language));
+    };
+    setWindowTitle(tr("日期快手"));
     calendar_->setGridVisible(true);
     // Month and day names as the host's users read them, whatever the machine's locale.
-    calendar_->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+    calendar_->setLocale(language == "ENG" ? QLocale(QLocale::English, QLocale::UnitedStates)
+            : language == "CHT"            ? QLocale(QLocale::Chinese, QLocale::Taiwan)
+                                           : QLocale(QLocale::Chinese, QLocale::China));
     calendar_->setSelectedDate(start.isValid() ? start : clockToday());
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    QPushButton* today
-        = buttons->addButton(QStringLiteral("今天(&T)"), QDialogButtonBox::ResetRole);
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(tr("取消"));
+    QPushButton* today = buttons->addButton(tr("今天(&T)"), QDialogButtonBox::ResetRole);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label_);
@@ -55,11 +63,11 @@ QString DatePickDialog::ChosenText() const
 {
     const QDate d = Chosen();
     if (localEra_)
-        return QStringLiteral("民国 %1 年 %2 月 %3 日")
+        return QString::fromStdString(HostText("民国 %1 年 %2 月 %3 日", language_))
             .arg(d.year() - 1911)
             .arg(d.month(), 2, 10, QLatin1Char('0'))
             .arg(d.day(), 2, 10, QLatin1Char('0'));
-    return d.toString(QStringLiteral("yyyy 年 MM 月 dd 日"));
+    return d.toString(QString::fromStdString(HostText("yyyy 年 MM 月 dd 日", language_)));
 }
 
 } // namespace zrv

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QDialog>
 
+#include <string>
+
 class QCalendarWidget;
 class QLabel;
 
@@ -23,6 +25,7 @@ private:
     QCalendarWidget* calendar_;
     QLabel* label_;
     bool localEra_;
+    std::string language_; // the interface language (HostTexts.h)
 };
 
 } // namespace zrv

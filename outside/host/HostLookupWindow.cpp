@@ -1,6 +1,7 @@
 #include "HostLookupWindow.h"
 
 #include "DemoDatabase.h"
+#include "HostTexts.h"
 #include "HostValidator.h"
 #include "LookupCatalog.h"
 
@@ -75,8 +76,11 @@ Variant HostLookupWindow::F2GetData(std::span<Variant> args)
     q.multiple = Flag(Element(request, 3));
     q.filter = Trim(Text(Element(request, 4)));
     q.parentWindow = Handle(Element(request, 7));
-    q.title = entry->title;
-    q.captions = entry->captions;
+    // The host speaks the installation's interface language.
+    const std::string language = HostLanguage();
+    q.title = HostText(entry->title, language);
+    for (const std::string& caption : entry->captions)
+        q.captions.push_back(HostText(caption, language));
     for (const auto& row : rows) {
         std::vector<std::string> cells;
         for (const Variant& v : row)

@@ -3,6 +3,7 @@
 #include "DemoDatabase.h"
 #include "HostCounter.h"
 #include "HostLookupWindow.h"
+#include "HostTexts.h"
 #include "HostValidator.h"
 #include "QtLookupAnswerer.h"
 
@@ -167,7 +168,7 @@ Variant HostManager::GetMessage(std::span<Variant> args)
         const auto rows = db_->Query(
             "SELECT MTEXT FROM MESSAGES WHERE MTYPE = ?1 AND MNUMBER = ?2", { type, number }, 1);
         if (!rows.empty())
-            return rows[0][0];
+            return Variant::Wide(HostMessage(type, number, rows[0][0].ToString()));
     } catch (const DemoDatabaseError& e) {
         throw AutomationError(e.what());
     }

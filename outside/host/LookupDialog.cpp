@@ -1,5 +1,6 @@
 #include "LookupDialog.h"
 
+#include "HostTexts.h"
 #include "LookupSearch.h"
 
 #include <QDialogButtonBox>
@@ -15,23 +16,30 @@
 
 namespace zrv {
 
+QString LookupDialog::Tr(const char* simplified) const
+{
+    return QString::fromStdString(HostText(simplified, language_));
+}
+
 LookupDialog::LookupDialog(const LookupQuestion& question, QWidget* parent)
     : QDialog(parent)
     , table_(new QTableWidget(this))
     , filter_(new QLineEdit(this))
     , count_(new QLabel(this))
+    , language_(HostLanguage())
 {
     rows_.reserve(question.rows.size());
     for (const auto& row : question.rows)
         rows_.push_back(LookupSearch::Fold(row));
+    // The title and the captions come translated with the question.
     setWindowTitle(
         QString::fromStdString(question.title.empty() ? question.table : question.title));
     resize(560, 380);
 
     auto* top = new QHBoxLayout;
-    auto* filterLabel = new QLabel(QStringLiteral("查询(&F)："), this);
+    auto* filterLabel = new QLabel(Tr("查询(&F)："), this);
     filterLabel->setBuddy(filter_);
-    filter_->setPlaceholderText(QStringLiteral("输入编号或名称的一部分"));
+    filter_->setPlaceholderText(Tr("输入编号或名称的一部分"));
     top->addWidget(filterLabel);
     top->addWidget(filter_, 1);
 
@@ -58,8 +66,8 @@ LookupDialog::LookupDialog(const LookupQuestion& question, QWidget* parent)
     table_->resizeColumnsToContents();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    buttons->button(QDialogButtonBox::Ok)->setText(Tr("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Tr("取消"));
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(count_, 1);
     bottom->addWidget(buttons);
@@ -100,7 +108,7 @@ void LookupDialog::SetFilter(const QString& text)
     if (first >= 0
         && (table_->selectedItems().isEmpty() || table_->isRowHidden(table_->currentRow())))
         table_->selectRow(first);
-    count_->setText(QStringLiteral("共 %1 笔").arg(shown));
+    count_->setText(Tr("共 %1 笔").arg(shown));
 }
 
 std::vector<size_t> LookupDialog::ChosenRows() const

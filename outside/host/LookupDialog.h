@@ -1,10 +1,13 @@
 #pragma once
 // The lookup window: the rows of a master table in a grid, a filter above it, and OK and Cancel.
-// Double-clicking a row or pressing Enter on it chooses it.
+// Double-clicking a row or pressing Enter on it chooses it. Its texts follow the installation's
+// interface language (HostTexts.h).
 
 #include "LookupAnswerer.h"
 
 #include <QDialog>
+
+#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -26,10 +29,13 @@ public:
     QLineEdit* FilterEdit() const { return filter_; }
 
 private:
+    QString Tr(const char* simplified) const; // a text of the dialog in its language
+
     QTableWidget* table_;
     QLineEdit* filter_;
     QLabel* count_;
     std::vector<std::vector<std::string>> rows_; // the rows' cells folded for the search
+    std::string language_; // the interface language (HostTexts.h)
 };
 
 } // namespace zrv

@@ -1,6 +1,7 @@
 #include "QtLookupAnswerer.h"
 
 #include "DatePickDialog.h"
+#include "HostTexts.h"
 #include "LookupDialog.h"
 
 #include <QApplication>
@@ -51,8 +52,8 @@ std::string QtLookupAnswerer::ChoosePhrase(
     if (!CanShowDialogs() || phrases.empty())
         return {};
     LookupQuestion question;
-    question.title = "常用短语";
-    question.captions = { "短语" };
+    question.title = HostText("常用短语");
+    question.captions = { HostText("短语") };
     for (const auto& p : phrases)
         question.rows.push_back({ p });
     question.parentWindow = parentWindow;

@@ -2,6 +2,9 @@
 
 #include <SimpleConverter.hpp>
 
+#include <dlfcn.h>
+
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,29 +53,47 @@ bool ValidUtf8(std::string_view s)
     return true;
 }
 
-// A converter from OpenCC's data folder, else wherever OpenCC itself looks; nullptr when neither
-// can be read (the texts then pass through unchanged).
-std::unique_ptr<opencc::SimpleConverter> Build(const char* config)
+// The folder this library was loaded from, with a trailing "/"; empty when unknown.
+std::string OwnFolder()
 {
-    for (const std::string& path :
-        { std::string(ZRLANGUAGE_OPENCC_DATA) + "/" + config, std::string(config) }) {
-        try {
-            return std::make_unique<opencc::SimpleConverter>(path);
-        } catch (...) {
+    Dl_info info {};
+    if (!dladdr(reinterpret_cast<void*>(&OwnFolder), &info) || !info.dli_fname)
+        return {};
+    const std::string path = info.dli_fname;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The first converter that can be built from the configurations named, each looked for beside
+// this library, in OpenCC's data folder and wherever OpenCC itself looks; nullptr when none can
+// be read (the texts then pass through unchanged).
+std::unique_ptr<opencc::SimpleConverter> Build(std::initializer_list<const char*> configs)
+{
+    for (const char* config : configs)
+        for (const std::string& path : { OwnFolder() + config,
+                 std::string(ZRLANGUAGE_OPENCC_DATA) + "/" + config, std::string(config) }) {
+            try {
+                return std::make_unique<opencc::SimpleConverter>(path);
+            } catch (...) {
+            }
         }
-    }
     return nullptr;
 }
 
+// Simplified to traditional prefers the forms in common use in Taiwan (審核 and 核准, 簽核, 台灣,
+// 後台) over the historical variants plain "s2t" picks (審覈, 覈准, 籤核, 臺灣): the library's
+// own configuration puts a small phrase table of those forms before OpenCC's tables and ends
+// with the Taiwan variants. Without it, OpenCC's Taiwan configuration, then the plain one.
 const opencc::SimpleConverter* SimplifiedToTraditional()
 {
-    static const std::unique_ptr<opencc::SimpleConverter> converter = Build("s2t.json");
+    static const std::unique_ptr<opencc::SimpleConverter> converter
+        = Build({ "zrlanguage_s2tw.json", "s2tw.json", "s2t.json" });
     return converter.get();
 }
 
 const opencc::SimpleConverter* TraditionalToSimplified()
 {
-    static const std::unique_ptr<opencc::SimpleConverter> converter = Build("t2s.json");
+    static const std::unique_ptr<opencc::SimpleConverter> converter = Build({ "t2s.json" });
     return converter.get();
 }
 

@@ -11,8 +11,9 @@
 // gives an empty text; a text that is not valid UTF-8, or a failure of the conversion tables,
 // gives the input back unchanged (copied into the buffer).
 //
-// Each direction's converter is built once per process, on first use, from OpenCC's
-// "s2t.json" / "t2s.json" configurations.
+// Each direction's converter is built once per process, on first use: GB to Big5 from the
+// library's own "zrlanguage_s2tw.json" beside it (OpenCC's tables with the forms in common use
+// in Taiwan first, so 审核 becomes 審核 and 签核 簽核), Big5 to GB from OpenCC's "t2s.json".
 
 #ifdef __cplusplus
 #define ZRL_NOEXCEPT noexcept // nothing is raised through the C interface

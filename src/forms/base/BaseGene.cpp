@@ -46,6 +46,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <stdexcept>
 
@@ -54,6 +55,15 @@ namespace zrv {
 namespace {
 
     const char* const kClass = "TfrmBaseGene";
+
+    // The window's caption: the title and the company in brackets. An English title ends in a
+    // letter, and "[" then stands apart from it; a Chinese title runs straight on.
+    std::string TitleWithCompany(const std::string& title, const std::string& company)
+    {
+        const bool latin = !title.empty() && static_cast<unsigned char>(title.back()) < 0x80
+            && std::isalnum(static_cast<unsigned char>(title.back()));
+        return title + (latin ? " [" : "[") + company + "]";
+    }
 
     // The window the shell passes when the module runs as a program of its own.
     Variant StandAloneContext()
@@ -274,7 +284,7 @@ void TfrmBaseGene::SetCaptionTitle(const std::string& title)
     programTitle_ = title;
     if (!RunsAsLibrary())
         programTitle_ += LookupText(kClass, "sExeVer", true, "[您现在运行的是Exe版本!]");
-    SetCaption(programTitle_ + "[" + companyName_ + "]");
+    SetCaption(TitleWithCompany(programTitle_, companyName_));
 }
 
 void TfrmBaseGene::SetConditionCount(int n)
@@ -428,7 +438,7 @@ void TfrmBaseGene::FormShow(TObject* sender)
     std::string caption = programTitle_;
     if (ProductID() == 5)
         caption += LookupText(kClass, "sPublicVer", true, "-普及版");
-    SetCaption(caption + "[" + companyName_ + "]");
+    SetCaption(TitleWithCompany(caption, companyName_));
     if (pgOption && pgOption->PageCount() > 0) {
         pgOption->SetActivePageIndex(0);
         FocusFirstControl();

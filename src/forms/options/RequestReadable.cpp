@@ -14,9 +14,6 @@ namespace zrv {
 
 namespace {
 
-    constexpr char kRangeMark[] = "\004";
-    constexpr char kListMark[] = "\005";
-
     struct TItemName {
         const char* key;
         const char* fallback;
@@ -36,17 +33,14 @@ namespace {
     constexpr TItemName kOrdinals[] = { { "sOrdinal0", "第一个" }, { "sOrdinal1", "第二个" },
         { "sOrdinal2", "第三个" }, { "sOrdinal3", "第四个" }, { "sOrdinal4", "最后一个" } };
 
-    class TReader {
+    class TReader : public TConditionReader {
     public:
         explicit TReader(const TReadableOptions& options)
-            : o_(options)
+            : TConditionReader(options)
         {
         }
 
-        std::string Text(const char* key, const char* fallback) const
-        {
-            return o_.text ? o_.text(key, fallback) : std::string(fallback);
-        }
+        using TConditionReader::Text;
         std::string Text(const TItemName& n) const { return Text(n.key, n.fallback); }
         template <size_t N> std::string Pick(const TItemName (&names)[N], int index) const
         {
@@ -62,115 +56,6 @@ namespace {
                 if (const size_t at = s.find(mark); at != std::string::npos)
                     s.replace(at, 2, with);
             return s;
-        }
-
-        std::string YesNo(bool v) const { return v ? Text("sYes", "是") : Text("sNo", "否"); }
-
-        std::string Date(double days, bool withTime) const
-        {
-            if (!std::isfinite(days) || days == 0)
-                return {};
-            std::string s = DateToOrderedStr(o_.dateOrder, o_.dateSeparator, std::floor(days));
-            if (withTime) {
-                const DateParts p = DecodeDate(days);
-                char buf[16];
-                std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", p.hour, p.minute, p.second);
-                s += buf;
-            }
-            return s;
-        }
-
-        std::string CompactDate(const std::string& compact) const
-        {
-            const double d = CompactToDate(compact);
-            return d != 0 ? Date(d, false) : compact;
-        }
-
-        // A plain (not array) value.
-        std::string Plain(const Variant& v, const std::string& name) const
-        {
-            if (v.IsEmpty() || v.IsNull())
-                return Text("sUnassigned", "(未指定)");
-            if (v.Type() == varBoolean)
-                return YesNo(v.ToBool());
-            if (v.Type() == varDate)
-                return Date(v.AsDate(), true);
-            if (v.Type() == varDispatch)
-                return "(object)";
-            const std::string s = v.ToString();
-            if (v.IsText()) {
-                if (o_.dateFields.count(name) && s.size() == 8)
-                    return CompactDate(s);
-                if (o_.flagFields.count(name) && (s == "Y" || s == "N"))
-                    return YesNo(s == "Y");
-            }
-            return s;
-        }
-
-        // A row of a list: columns (separated by code 1) side by side.
-        std::string Row(const Variant& v, const std::string& name) const
-        {
-            std::string s = Plain(v, name);
-            for (char& c : s)
-                if (c == '\001')
-                    c = ' ';
-            return s;
-        }
-
-        std::string Condition(const Variant& v, const std::string& name) const
-        {
-            if (!v.IsArray())
-                return Plain(v, name);
-            if (v.DimCount() != 1 || v.Count() == 0)
-                return Debugish(v, name);
-            const int low = v.LowBound();
-            const Variant& first = v[low];
-            if (first.IsText() && first.ToString() == kRangeMark && v.Count() == 3) {
-                const std::string begin = Bound(v[low + 1], name);
-                const std::string end = Bound(v[low + 2], name);
-                if (begin.empty() && end.empty())
-                    return Text("sAll", "(全部)");
-                return (begin.empty() ? Text("sOpen", "(不限)") : begin) + " ~ "
-                    + (end.empty() ? Text("sOpen", "(不限)") : end);
-            }
-            if (first.IsText() && first.ToString() == kListMark) {
-                if (v.Count() == 1)
-                    return Text("sNone", "(无)");
-                std::string s;
-                for (int i = low + 1; i <= v.HighBound(); ++i)
-                    s += (i > low + 1 ? ", " : "") + Row(v[i], name);
-                return s;
-            }
-            // A choice: [item index + 1, item text].
-            if (v.Count() == 2 && v[low].IsOrdinal() && v[low].Type() != varBoolean
-                && v[low + 1].IsText())
-                return v[low + 1].ToString() + " (" + std::to_string(v[low].ToInt64()) + ")";
-            // A printing option: [caption, checked, values...].
-            if (v.Count() >= 2 && first.IsText() && v[low + 1].Type() == varBoolean) {
-                std::string s = first.ToString() + " " + YesNo(v[low + 1].ToBool());
-                for (int i = low + 2; i <= v.HighBound(); ++i)
-                    s += "; " + Plain(v[i], name);
-                return s;
-            }
-            return Debugish(v, name);
-        }
-
-        std::string Bound(const Variant& v, const std::string& name) const
-        {
-            if (v.IsText() && v.ToString().empty())
-                return {};
-            return Plain(v, name);
-        }
-
-        std::string Debugish(const Variant& v, const std::string& name) const
-        {
-            if (!v.IsArray())
-                return Plain(v, name);
-            std::string s = "[";
-            const std::vector<Variant>& items = v.Items();
-            for (size_t i = 0; i < items.size(); ++i)
-                s += (i ? ", " : "") + Debugish(items[i], name);
-            return s + "]";
         }
 
         static const Variant* Element(const Variant& a, int i)
@@ -240,7 +125,7 @@ namespace {
             case 3:
                 return Fill("sEveryHours", "每 %1 小时", TextAt(schedule, 1));
             default:
-                return Debugish(schedule, {});
+                return Listing(schedule, {});
             }
         }
 
@@ -254,7 +139,7 @@ namespace {
             case 2:
                 return Fill("sRangeUntil", "退出日期 %1", CompactDate(TextAt(range, 2)));
             default:
-                return Debugish(range, {});
+                return Listing(range, {});
             }
         }
 
@@ -285,9 +170,6 @@ namespace {
             return Text("sBegin", "起") + ": " + Part(rule.begin) + "; " + Text("sEnd", "止") + ": "
                 + Part(rule.end);
         }
-
-    private:
-        const TReadableOptions& o_;
     };
 
     std::string Line(const std::string& name, const std::string& value)
@@ -296,12 +178,6 @@ namespace {
     }
 
 } // namespace
-
-std::string ReadableCondition(
-    const Variant& value, const std::string& name, const TReadableOptions& options)
-{
-    return TReader(options).Condition(value, name);
-}
 
 std::vector<std::string> ReadableRequest(const Variant& request, const TReadableOptions& options)
 {
@@ -332,13 +208,9 @@ std::vector<std::string> ReadableRequest(const Variant& request, const TReadable
     };
     if (values && values->IsArray()) {
         lines.push_back("[" + r.Text("sConditions", "选择条件") + "]");
-        for (int i = values->LowBound(); i <= values->HighBound(); ++i) {
-            std::string label = Trim(labelAt(i, 0));
-            const std::string name = labelAt(i, 1);
-            if (label.empty())
-                label = name.empty() ? std::to_string(i) : name;
-            lines.push_back(Line(label, r.Condition((*values)[i], name)));
-        }
+        for (const auto& [label, value] :
+            ReadableConditions(labels ? *labels : Variant(), *values, options))
+            lines.push_back(Line(label, value));
     } else if (values) {
         // A schedule whose moving dates could not be applied sends an empty text here.
         lines.push_back("[" + r.Text("sConditions", "选择条件") + "]");

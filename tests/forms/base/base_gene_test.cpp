@@ -106,6 +106,9 @@ TEST_F(BaseGene, CaptionRules)
     ASSERT_TRUE(opened);
     form->SetCaptionTitle("标题");
     EXPECT_EQ(form->Caption(), "标题[华东示范贸易股份有限公司]");
+    // An English title stands apart from the bracket.
+    form->SetCaptionTitle("Receipts by Supplier");
+    EXPECT_EQ(form->Caption(), "Receipts by Supplier [华东示范贸易股份有限公司]");
     form->SetModulePath("/opt/zrv/KVSR58C");
     EXPECT_EQ(form->CompanyID(), "DEMO");
     form->SetCaptionTitle("标题");

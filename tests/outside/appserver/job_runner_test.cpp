@@ -74,6 +74,12 @@ namespace {
         return rows;
     }
 
+    // A compact date as the demo company writes it, "yyyy/mm/dd".
+    std::string Shown(const std::string& compact)
+    {
+        return compact.substr(0, 4) + "/" + compact.substr(4, 2) + "/" + compact.substr(6, 2);
+    }
+
     const char* const kRecipients
         = "<?xml version=\"1.0\" encoding=\"GB2312\"?><Root>"
           "<R1 ID=\"DS\" Name=\"王小明\" Mob=\"13800138000\" Mail=\"ds@example.test\" Type=\"1\" "
@@ -356,7 +362,8 @@ namespace {
             = Rows(DemoDb(), "SELECT BODY FROM USERMSG WHERE RECEIVER = 'DS' ORDER BY ID");
         ASSERT_EQ(messages.size(), 5u);
         for (size_t i = 0; i < 5; ++i)
-            EXPECT_NE(messages[i][0].find(weeks[i].substr(3, 8) + " ~ " + weeks[i].substr(12, 8)),
+            EXPECT_NE(messages[i][0].find(
+                          Shown(weeks[i].substr(3, 8)) + " 至 " + Shown(weeks[i].substr(12, 8))),
                 std::string::npos)
                 << messages[i][0];
     }
@@ -532,10 +539,11 @@ namespace {
         EXPECT_EQ(messages[0][0], "DS");
         EXPECT_EQ(messages[1][0], "796");
         const std::string& body = messages[0][2];
-        for (const std::string& part : { std::string("报表：KVSR58"), "工作：" + id,
-                 std::string("运行时间：2024-05-20 08:30:00"),
-                 std::string("条件6：20240519 ~ 20240525"),
-                 std::string("下次运行：2024-06-03 08:30:00"), "file://" + run.output })
+        for (const std::string& part : { std::string("报表：进退货明细表(依供应商)（KVSR58）"),
+                 "工作编号：" + id + "（周期性工作，第 1 次运行）",
+                 std::string("运行时间：2024/05/20 08:30:00"),
+                 std::string("条件6：2024/05/19 至 2024/05/25"),
+                 std::string("下次运行：2024/06/03 08:30:00"), "file://" + run.output })
             EXPECT_NE(body.find(part), std::string::npos) << part << "\n" << body;
         EXPECT_EQ(messages[0][3], run.output);
 
@@ -553,7 +561,9 @@ namespace {
         EXPECT_EQ(mail.find("Date: "), 0u);
         for (const char* header : { "\r\nFrom: ", "\r\nTo: =?UTF-8?B?", " <ds@example.test>\r\n",
                  "\r\nSubject: =?UTF-8?B?", "\r\nMessage-ID: <", "\r\nMIME-Version: 1.0\r\n",
-                 "\r\nContent-Type: text/plain; charset=UTF-8\r\n", "\r\n\r\n" })
+                 "\r\nContent-Type: multipart/alternative; boundary=\"",
+                 "\r\nContent-Type: text/plain; charset=UTF-8\r\n",
+                 "\r\nContent-Type: text/html; charset=UTF-8\r\n", "\r\n\r\n" })
             EXPECT_NE(mail.find(header), std::string::npos) << header;
         EXPECT_EQ(mail.find("\n", 0), mail.find("\r\n", 0) + 1);
         const auto notes = runner->Jobs().Notes(id);

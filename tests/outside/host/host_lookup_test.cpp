@@ -3,10 +3,13 @@
 #include "LookupDialog.h"
 #include "LookupSearch.h"
 #include "platform/Clock.h"
+#include "support/LanguageInstallation.h"
 
 #include <QCalendarWidget>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -255,4 +258,51 @@ TEST(LookupDialogs, TheDatePickerShowsTheLocalEraWhenAsked)
     TScopedClock clock(FixedClock(LocalClockTime(2023, 7, 8, 23, 59, 59)));
     DatePickDialog invalid(QDate(), false);
     EXPECT_EQ(invalid.Chosen(), QDate(2023, 7, 8)) << "today by the program's clock";
+}
+
+// The host's windows speak the installation's interface language: the lookup's title and column
+// captions, the lookup window's own texts and the date quick-pick.
+TEST_F(HostLookup, TheLookupWindowsSpeakTheInterfaceLanguage)
+{
+    struct Case {
+        const char* codePage;
+        const char* title;
+        const char* firstCaption;
+        const char* ok;
+        const char* count;
+        const char* dateTitle;
+    } cases[] = {
+        { "936", "币种信息查询", "币种", "确定", "共 6 笔", "日期快手" },
+        { "437", "Currencies", "Currency", "OK", "6 rows", "Pick a date" },
+        { "950", "幣別資訊查詢", "幣別", "確定", "共 6 筆", "日期快手" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        zrv::test::TLanguageInstallation installation(c.codePage);
+        answerer->questions.clear();
+        F2(LookupRequest("CMSMF", "01", Variant::ArrayOf({ Variant::Wide("") }), false, ""));
+        ASSERT_EQ(answerer->questions.size(), 1u);
+        const LookupQuestion& q = answerer->questions[0];
+        EXPECT_EQ(q.title, c.title);
+        EXPECT_EQ(q.captions.front(), c.firstCaption);
+
+        LookupDialog dialog(q);
+        EXPECT_EQ(dialog.windowTitle().toStdString(), c.title);
+        EXPECT_EQ(dialog.Table()->horizontalHeaderItem(0)->text().toStdString(), c.firstCaption);
+        std::vector<std::string> texts;
+        for (const QPushButton* b : dialog.findChildren<QPushButton*>())
+            texts.push_back(b->text().toStdString());
+        for (const QLabel* l : dialog.findChildren<QLabel*>())
+            texts.push_back(l->text().toStdString());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.ok), texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.count), texts.end());
+        if (std::string(c.codePage) == "437") {
+            for (const std::string& t : texts)
+                for (unsigned char ch : t)
+                    EXPECT_LT(ch, 0xe3) << "Chinese left in " << t;
+        }
+
+        DatePickDialog date(QDate(2024, 5, 6), false);
+        EXPECT_EQ(date.windowTitle().toStdString(), c.dateTitle);
+    }
 }

@@ -2,6 +2,7 @@
 #include "HostCounter.h"
 #include "HostTestSupport.h"
 #include "platform/Clock.h"
+#include "support/LanguageInstallation.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,19 @@ TEST_F(HostObject, HasATemplateForEveryMessageCodeTheModuleUses)
         EXPECT_EQ(text.Type(), varOleStr);
         EXPECT_EQ(text.ToString().find("未定义"), std::string::npos) << text.ToString();
         EXPECT_EQ(Placeholders(text.ToString()), c.parameters) << text.ToString();
+    }
+    {
+        // An English interface gets English templates with the same parameters.
+        zrv::test::TLanguageInstallation english("437");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.type) + ";" + c.number);
+            const std::string text
+                = host->Call("GetMessage", { Variant::Wide(c.type), Variant::Wide(c.number) })
+                      .ToString();
+            EXPECT_EQ(Placeholders(text), c.parameters) << text;
+            for (unsigned char ch : text)
+                EXPECT_LT(ch, 0xe3) << "Chinese left in " << text;
+        }
     }
     EXPECT_EQ(host->Call("GetMessage", { Variant("e"), Variant("6") }).ToString(),
         host->Call("GetMessage", { Variant("E"), Variant("000006") }).ToString());

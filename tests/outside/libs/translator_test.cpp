@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <thread>
 
 using namespace zrv;
@@ -17,7 +20,7 @@ struct Pair {
 const Pair kPairs[] = {
     { "简体中文", "簡體中文" },
     { "采购入库及退货明细表", "採購入庫及退貨明細表" },
-    { "供应商: ABC-123 (台湾)", "供應商: ABC-123 (臺灣)" },
+    { "供应商: ABC-123 (台湾)", "供應商: ABC-123 (台灣)" },
     { "", "" },
     { "plain ASCII 0-9", "plain ASCII 0-9" },
 };
@@ -46,6 +49,84 @@ TEST(Zrlanguage, ConvertsBothWaysThroughItsCContract)
     const char* simplified = toGB("繁體");
     EXPECT_STREQ(traditional, "簡體");
     EXPECT_STREQ(simplified, "繁体");
+}
+
+// Every quoted text with Chinese characters in the module's sources, its form descriptions and the
+// demo company's data (report defaults, sign-off lines, names): what a traditional-Chinese
+// interface may show converted.
+std::set<std::string> ModuleTexts()
+{
+    namespace fs = std::filesystem;
+    std::set<std::string> texts;
+    const auto gather = [&texts](const fs::path& file) {
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) {
+            for (size_t at = 0; at < line.size();) {
+                const size_t open = line.find_first_of("\"'", at);
+                if (open == std::string::npos)
+                    break;
+                const size_t close = line.find(line[open], open + 1);
+                if (close == std::string::npos)
+                    break;
+                const std::string text = line.substr(open + 1, close - open - 1);
+                for (unsigned char c : text)
+                    if (c >= 0xe4) {
+                        texts.insert(text);
+                        break;
+                    }
+                at = close + 1;
+            }
+        }
+    };
+    for (const auto& e : fs::recursive_directory_iterator(KV_SOURCE_DIR "/src")) {
+        const std::string ext = e.path().extension().string();
+        if (ext == ".zfm" || ext == ".cpp" || ext == ".h")
+            gather(e.path());
+    }
+    gather(KV_SOURCE_DIR "/outside/demo-data/demo_seed.sql");
+    return texts;
+}
+
+TEST(Zrlanguage, TheModulesTextsTakeTheFormsInCommonUseInTaiwan)
+{
+    auto library = Library::Load("Zrlanguage.dll");
+    ASSERT_NE(library, nullptr);
+    auto toBig5 = library->Function<decltype(&GBtoBIG5)>("GBtoBIG5");
+    ASSERT_TRUE(toBig5);
+    const std::set<std::string> texts = ModuleTexts();
+    ASSERT_GT(texts.size(), 300u) << "the sources were not found under " KV_SOURCE_DIR;
+
+    // Words of the module and their expected conversion; each must still occur in the module.
+    const Pair words[] = {
+        { "审核：", "審核：" },
+        { "核准：", "核准：" },
+        { "签核", "簽核" },
+        { "每页打印签核", "每頁打印簽核" },
+        { "签核编号不存在", "簽核編號不存在" },
+        { "后台处理", "後台處理" },
+        { "台湾示范实业股份有限公司", "台灣示範實業股份有限公司" },
+        { "新台币", "新台幣" },
+        { "对账用注脚", "對帳用註腳" },
+        { "周期性设置", "週期性設置" },
+        { "制表：", "製表：" },
+        { "注脚编号不存在", "註腳編號不存在" },
+        { "开启报表失败! ", "開啟報表失敗! " },
+    };
+    std::string all;
+    for (const std::string& text : texts)
+        all += text + "\n";
+    for (const Pair& w : words) {
+        EXPECT_NE(all.find(w.simplified), std::string::npos) << w.simplified << " left the module";
+        EXPECT_STREQ(toBig5(w.simplified), w.traditional);
+    }
+
+    // No converted text of the module holds a historical variant where Taiwan writes another.
+    const char* const variants[] = { "覈", "籤核", "臺", "後臺", "開啓" };
+    for (const std::string& text : texts) {
+        const std::string converted = toBig5(text.c_str());
+        for (const char* v : variants)
+            EXPECT_EQ(converted.find(v), std::string::npos) << text << " -> " << converted;
+    }
 }
 
 TEST(Zrlanguage, ThreadsKeepTheirOwnResults)
