@@ -155,8 +155,7 @@ struct AppServerListener::Loop {
     void Finish(const std::shared_ptr<Session>& s);
     void StopAll();
     // Runs on the pool: the frame's answer (empty for none) or why the connection must end.
-    std::pair<std::string, std::string> Serve(
-        Session& s, FrameKind kind, const std::string& payload);
+    std::pair<std::string, std::string> Serve(Session& s, FrameKind kind, std::string payload);
 };
 
 void AppServerListener::Loop::StartAccept()
@@ -399,6 +398,10 @@ void AppServerListener::Loop::ReadPayload(const std::shared_ptr<Session>& s)
             ? asio::buffer(s->prefix + s->have, std::min(piece, kPrefix - s->have))
             : asio::buffer(scratch, piece);
     } else {
+        // A large frame holds budget for all of it: its buffer is taken at once (pages count
+        // only once written) so that growing it never copies.
+        if (size > TListenerLimits::kSmallFrame && s->payload.capacity() < size)
+            s->payload.reserve(size);
         if (s->payload.size() < s->have + piece)
             s->payload.resize(s->have + piece);
         into = asio::buffer(s->payload.data() + s->have, s->payload.size() - s->have);
@@ -443,8 +446,7 @@ void AppServerListener::Loop::Complete(const std::shared_ptr<Session>& s)
     s->inFlight = true;
     s->payload.resize(s->have);
     asio::post(pool, [this, s, kind = s->frame.kind, payload = std::move(s->payload)]() mutable {
-        auto [bytes, closeReason] = Serve(*s, kind, payload);
-        payload = std::string();
+        auto [bytes, closeReason] = Serve(*s, kind, std::move(payload));
         asio::post(io,
             [this, s, bytes = std::move(bytes), closeReason = std::move(closeReason)]() mutable {
                 Served(s, std::move(bytes), std::move(closeReason));
@@ -530,7 +532,7 @@ void AppServerListener::Loop::StopAll()
 }
 
 std::pair<std::string, std::string> AppServerListener::Loop::Serve(
-    Session& s, FrameKind kind, const std::string& payload)
+    Session& s, FrameKind kind, std::string payload)
 {
     const StreamLimits& limits = owner.streamLimits_;
     Frame frame;
@@ -539,6 +541,7 @@ std::pair<std::string, std::string> AppServerListener::Loop::Serve(
     } catch (const VariantStreamError& e) {
         return { {}, std::string("malformed frame: ") + e.what() };
     }
+    payload = std::string(); // the decoded frame is all the call needs
     ReplyFrame reply;
     if (const auto* release = std::get_if<ReleaseFrame>(&frame)) {
         s.objects.erase(release->object);

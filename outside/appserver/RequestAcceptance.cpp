@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 
+#include <cctype>
 #include <cmath>
 
 namespace zrv {

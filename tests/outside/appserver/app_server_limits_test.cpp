@@ -5,17 +5,20 @@
 #include "AppServerListener.h"
 #include "AppServerTestSupport.h"
 #include "ReportCounterS.h"
+#include "ServerProcess.h"
 
 #include "platform/SocketConnection.h"
 #include "platform/VariantStream.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <future>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -79,15 +82,18 @@ std::string HeaderAnnouncing(uint32_t size)
     return h;
 }
 
-long ResidentKiB()
+// A figure of /proc/<pid>/status in KiB ("VmRSS", "VmHWM").
+long StatusKiB(const std::string& field, const std::string& pid = "self")
 {
-    std::ifstream status("/proc/self/status");
+    std::ifstream status("/proc/" + pid + "/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stol(line.substr(field.size() + 1));
     return -1;
 }
+
+long ResidentKiB() { return StatusKiB("VmRSS"); }
 
 struct LoggedServer {
     explicit LoggedServer(const std::string& database)
@@ -273,7 +279,8 @@ TEST(AppServerLimits, ObjectsRatesAndFrameMemoryAreBoundedPerClientAndInAll)
 
     // A 900 KiB frame costs 2.7 MiB of the 3 MiB budget while it arrives; a second large frame
     // waits for it, and is answered "busy" when it does not come free in time. Small frames pass.
-    CallFrame big { 7, 99, "GetPower", InvokeKind::Method, { Variant(std::string(900 << 10, 'b')) } };
+    CallFrame big { 7, 99, "GetPower", InvokeKind::Method,
+        { Variant(std::string(900 << 10, 'b')) } };
     const std::string bigFrame = EncodeFrame(big);
     RawClient holder(port), second(port);
     const size_t part = 100 << 10; // well above the rate for the rest of the test
@@ -297,4 +304,48 @@ TEST(AppServerLimits, ObjectsRatesAndFrameMemoryAreBoundedPerClientAndInAll)
     second.Send(bigFrame);
     EXPECT_EQ(second.Answer()->error, "Unknown object handle 99");
     EXPECT_EQ(logged.server.BudgetInUse(), 0u);
+}
+
+TEST(AppServerLimits, TwoHundredClientsSendingFifteenMiBEachLeaveTheServerWithinItsBudget)
+{
+    TempDatabase db;
+    const long budgetMiB = 64;
+    test::ServerProcess server(db.Path(),
+        { "--quiet", "--no-jobs", "--frame-budget", std::to_string(budgetMiB), "--budget-wait",
+            "600" });
+    const std::string pid = std::to_string(server.Pid());
+    const long before = StatusKiB("VmRSS", pid);
+
+    const CallFrame call { 1, 1, "GetPower", InvokeKind::Method,
+        { Variant(std::string((15u << 20) - 64, 'x')) } };
+    const std::string frame = EncodeFrame(call);
+    std::atomic<int> answered { 0 };
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 200; ++i)
+        clients.emplace_back([&] {
+            RawClient c(server.Port());
+            if (!c.Connected())
+                return;
+            c.Send(frame);
+            const auto a = c.Answer();
+            if (a && a->callId == 1 && a->error == "Unknown object handle 1")
+                ++answered;
+        });
+    for (auto& t : clients)
+        t.join();
+    const long peak = StatusKiB("VmHWM", pid);
+    EXPECT_EQ(answered.load(), 200);
+    // Each frame was read whole, decoded and answered, one or two at a time.
+    EXPECT_LT(peak - before, budgetMiB * 1024) << "resident KiB at the start: " << before;
+    // After the burst the memory goes back to the system.
+    long after = StatusKiB("VmRSS", pid);
+    for (int i = 0; i < 100 && after - before > 16 * 1024; ++i) {
+        std::this_thread::sleep_for(20ms);
+        after = StatusKiB("VmRSS", pid);
+    }
+    EXPECT_LT(after - before, 16 * 1024);
+    std::printf("frames of 15 MiB from 200 clients: resident %ld KiB at the start, peak %ld KiB, "
+                "%ld KiB after (budget %ld MiB)\n",
+        before, peak, after, budgetMiB);
+    EXPECT_TRUE(server.Stop());
 }
