@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 using namespace zrv;
@@ -248,6 +249,12 @@ int main(int argc, char** argv)
     }
     if (configureOnly)
         return 0;
+
+    // Blocks of 1 MiB and more (frames, their texts) get pages of their own that go back to the
+    // system when freed, in whichever thread: the frame budget then bounds the resident memory,
+    // not just the memory in use (glibc would otherwise raise this threshold after the first
+    // large block and keep such blocks in its arenas).
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
 
     // Threads inherit this mask, so the signals reach only the sigwait below.
     sigset_t stopSignals;

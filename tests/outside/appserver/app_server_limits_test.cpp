@@ -311,8 +311,7 @@ TEST(AppServerLimits, TwoHundredClientsSendingFifteenMiBEachLeaveTheServerWithin
     TempDatabase db;
     const long budgetMiB = 64;
     test::ServerProcess server(db.Path(),
-        { "--quiet", "--no-jobs", "--frame-budget", std::to_string(budgetMiB), "--budget-wait",
-            "600" });
+        { "--no-jobs", "--frame-budget", std::to_string(budgetMiB), "--budget-wait", "600" });
     const std::string pid = std::to_string(server.Pid());
     const long before = StatusKiB("VmRSS", pid);
 
