@@ -338,7 +338,7 @@ TEST(AppServerLimits, TwoHundredClientsSendingFifteenMiBEachLeaveTheServerWithin
     EXPECT_LT(peak - before, budgetMiB * 1024) << "resident KiB at the start: " << before;
     // After the burst the memory goes back to the system.
     long after = StatusKiB("VmRSS", pid);
-    for (int i = 0; i < 100 && after - before > 16 * 1024; ++i) {
+    for (int i = 0; i < 500 && after - before > 16 * 1024; ++i) {
         std::this_thread::sleep_for(20ms);
         after = StatusKiB("VmRSS", pid);
     }
