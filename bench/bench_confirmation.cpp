@@ -52,7 +52,7 @@ Variant BuildRequest(bool repeating)
     std::string error;
     BuildScheduleArray(choice, schedule, error);
     const Variant settings
-        = RepeatSettings(6, 45, schedule, { TCycleRange::Times, "20240508", "5", "" });
+        = RepeatSettings(6, 45, schedule, { TCycleRange::Endless, "20240508", "", "" });
     const Variant rules
         = ShiftRuleList({ "0\003sp1\003Y\0030\0031\0031\0030\003Y\0030\0031\0032\0030\003D",
                             "0\003sp2\003Y\003-1\0031\0031\0030\003Y\003-1\0031\0032\0030\003D" },

@@ -1,152 +1,34 @@
 #include "AppServerListener.h"
 
+#include <asio.hpp>
+
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstring>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <stdexcept>
+#include <thread>
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <malloc.h>
 
 namespace zrv {
 
 namespace {
 
     using Clock = std::chrono::steady_clock;
-
-    // Once a frame has begun, the rest of it must follow within this time, and a client must
-    // take its answer within it: a stalled peer cannot hold a thread for ever. (Why() names it.)
-    constexpr auto kFrameTime = std::chrono::seconds(30);
-
-    enum class Wait { Ready, Stopped, TimedOut };
-
-    Wait WaitFor(int fd, short events, int stopFd, Clock::time_point deadline, bool forever)
-    {
-        for (;;) {
-            int timeout = -1;
-            if (!forever) {
-                const auto left
-                    = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-                if (left <= 0)
-                    return Wait::TimedOut;
-                timeout = static_cast<int>(left);
-            }
-            pollfd p[2] = { { fd, events, 0 }, { stopFd, POLLIN, 0 } };
-            const int n = ::poll(p, 2, timeout);
-            if (n < 0 && errno != EINTR)
-                return Wait::Stopped;
-            if (p[1].revents & POLLIN)
-                return Wait::Stopped;
-            if (n > 0 && p[0].revents)
-                return Wait::Ready;
-        }
-    }
-
-    enum class Read { Done, Closed, Broken, Stopped, TimedOut };
-
-    // Reads exactly `size` bytes.
-    Read ReadExact(int fd, char* into, size_t size, int stopFd, Clock::time_point deadline)
-    {
-        while (size > 0) {
-            const ssize_t n = ::recv(fd, into, size, 0);
-            if (n > 0) {
-                into += n;
-                size -= static_cast<size_t>(n);
-                continue;
-            }
-            if (n == 0)
-                return Read::Closed;
-            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                return Read::Broken;
-            switch (WaitFor(fd, POLLIN, stopFd, deadline, false)) {
-            case Wait::Ready:
-                break;
-            case Wait::Stopped:
-                return Read::Stopped;
-            case Wait::TimedOut:
-                return Read::TimedOut;
-            }
-        }
-        return Read::Done;
-    }
+    using asio::ip::tcp;
 
     // The payload grows as its bytes arrive, never by more than one piece ahead of them: a
     // header may announce the largest frame and then send nothing.
     constexpr size_t kPiece = 64 * 1024;
-
-    Read ReadPayload(
-        int fd, std::string& payload, size_t size, int stopFd, Clock::time_point deadline)
-    {
-        payload.clear();
-        while (payload.size() < size) {
-            const size_t at = payload.size();
-            const size_t piece = std::min(kPiece, size - at);
-            payload.resize(at + piece);
-            const Read r = ReadExact(fd, payload.data() + at, piece, stopFd, deadline);
-            if (r != Read::Done)
-                return r;
-        }
-        return Read::Done;
-    }
-
-    const char* Why(Read r, bool started)
-    {
-        switch (r) {
-        case Read::Closed:
-            return started ? "the client closed the connection in the middle of a frame"
-                           : "closed by the client";
-        case Read::Broken:
-            return "the connection broke";
-        case Read::Stopped:
-            return "server stopping";
-        case Read::TimedOut:
-            return "the client did not complete its frame within 30 s";
-        case Read::Done:
-            break;
-        }
-        return "";
-    }
-
-    bool WriteAll(int fd, const std::string& bytes, int stopFd, Clock::time_point deadline)
-    {
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            if (n > 0) {
-                done += static_cast<size_t>(n);
-                continue;
-            }
-            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                return false;
-            if (WaitFor(fd, POLLOUT, stopFd, deadline, false) != Wait::Ready)
-                return false;
-        }
-        return true;
-    }
-
-    std::string PeerName(const sockaddr_storage& a)
-    {
-        char host[INET6_ADDRSTRLEN] = "?";
-        int port = 0;
-        if (a.ss_family == AF_INET) {
-            const auto* in = reinterpret_cast<const sockaddr_in*>(&a);
-            ::inet_ntop(AF_INET, &in->sin_addr, host, sizeof host);
-            port = ntohs(in->sin_port);
-        } else if (a.ss_family == AF_INET6) {
-            const auto* in = reinterpret_cast<const sockaddr_in6*>(&a);
-            ::inet_ntop(AF_INET6, &in->sin6_addr, host, sizeof host);
-            port = ntohs(in->sin6_port);
-        }
-        return std::string(host) + ":" + std::to_string(port);
-    }
+    // How often deadlines, rates, budget waits and a full server are looked at.
+    constexpr auto kSweep = std::chrono::milliseconds(100);
+    // The first bytes of a payload kept while a frame is read only to be answered "busy".
+    constexpr size_t kPrefix = 16;
 
     ReplyFrame Failure(uint32_t callId, const std::string& text)
     {
@@ -157,29 +39,568 @@ namespace {
         return r;
     }
 
+    // The call id at the start of a Create or Call payload (a MessagePack array whose first
+    // element is a positive integer); nothing when the bytes do not begin so.
+    std::optional<uint32_t> PeekCallId(std::string_view p)
+    {
+        size_t at = 0;
+        if (p.empty())
+            return std::nullopt;
+        const auto b = static_cast<uint8_t>(p[0]);
+        if ((b & 0xf0) == 0x90)
+            at = 1;
+        else if (b == 0xdc)
+            at = 3;
+        else if (b == 0xdd)
+            at = 5;
+        else
+            return std::nullopt;
+        if (p.size() <= at)
+            return std::nullopt;
+        const auto t = static_cast<uint8_t>(p[at]);
+        if (t < 0x80)
+            return t;
+        const size_t width = t == 0xcc ? 1 : t == 0xcd ? 2 : t == 0xce ? 4 : 0;
+        if (width == 0 || p.size() < at + 1 + width)
+            return std::nullopt;
+        uint32_t v = 0;
+        for (size_t i = 0; i < width; ++i)
+            v = (v << 8) | static_cast<uint8_t>(p[at + 1 + i]);
+        return v;
+    }
+
+    std::string Seconds(std::chrono::milliseconds t)
+    {
+        return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(t).count()) + " s";
+    }
+
 } // namespace
 
 struct AppServerListener::Session {
-    std::thread thread;
-    int fd = -1;
-    std::atomic<bool> done { false };
-    // While waiting for the next call: since when (steady clock, ms). -1 while busy.
-    std::atomic<int64_t> idleSince { -1 };
-    std::atomic<bool> evicted { false };
+    explicit Session(tcp::socket s)
+        : socket(std::move(s))
+    {
+    }
+    enum class State { Idle, Reading, Waiting, Serving, Writing };
+
+    tcp::socket socket;
+    std::string peer;
+    // Event-loop side.
+    State state = State::Idle;
+    bool closed = false;
+    bool inFlight = false; // a call of this connection is on the pool
+    char header[kFrameHeaderSize] {};
+    size_t headerHave = 0;
+    FrameHeader frame;
+    std::string payload;
+    size_t have = 0; // payload bytes received
+    bool discarding = false; // read only to be answered "busy"
+    char prefix[kPrefix] {}; // the first payload bytes while discarding
+    char peek[1] {};
+    size_t held = 0; // frame budget held
+    Clock::time_point since; // idle, frame start, wait start or write start
+    Clock::duration waited {}; // spent waiting for budget within this frame
+    Clock::time_point frameStart;
+    size_t frameBytes = 0;
+    std::string reply;
+    // Pool side (one call of a connection at a time).
+    std::map<uint32_t, DispatchPtr> objects;
+    uint32_t nextHandle = 1;
 };
 
-namespace {
-    int64_t NowMs()
+struct AppServerListener::Loop {
+    explicit Loop(AppServerListener& owner, int threads)
+        : owner(owner)
+        , pool(static_cast<size_t>(std::max(1, threads)))
+        , guard(asio::make_work_guard(io))
     {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-            Clock::now().time_since_epoch())
-            .count();
+    }
+
+    AppServerListener& owner;
+    asio::io_context io;
+    tcp::acceptor acceptor { io };
+    asio::steady_timer sweep { io };
+    asio::steady_timer retry { io };
+    asio::thread_pool pool;
+    asio::executor_work_guard<asio::io_context::executor_type> guard;
+    std::thread thread;
+    std::set<std::shared_ptr<Session>> sessions;
+    std::deque<std::weak_ptr<Session>> waiters;
+    bool accepting = false;
+    bool stopping = false;
+    bool trimWanted = false;
+    std::atomic<size_t> budgetUsed { 0 };
+    std::atomic<int> maxConnections { 256 };
+    std::atomic<int64_t> idleLimitMs { 60000 };
+    char scratch[kPiece];
+
+    const TListenerLimits& L() const { return owner.limits_; }
+    void Log(const std::string& line) const { owner.Log(line); }
+
+    void StartAccept();
+    void Sweep();
+    void StartFrame(const std::shared_ptr<Session>& s);
+    void ReadHeader(const std::shared_ptr<Session>& s);
+    void ReadPayload(const std::shared_ptr<Session>& s);
+    bool TakeBudget(Session& s, size_t bytes);
+    void GiveBack(Session& s);
+    size_t Need(const Session& s) const;
+    void Admit(const std::shared_ptr<Session>& s);
+    void ServeWaiters();
+    void GoBusy(const std::shared_ptr<Session>& s);
+    void Complete(const std::shared_ptr<Session>& s);
+    void Served(const std::shared_ptr<Session>& s, std::string bytes, std::string closeReason);
+    void Write(const std::shared_ptr<Session>& s, std::string bytes);
+    void Close(const std::shared_ptr<Session>& s, const std::string& reason);
+    void Finish(const std::shared_ptr<Session>& s);
+    void StopAll();
+    // Runs on the pool: the frame's answer (empty for none) or why the connection must end.
+    std::pair<std::string, std::string> Serve(Session& s, FrameKind kind, std::string payload);
+};
+
+void AppServerListener::Loop::StartAccept()
+{
+    if (stopping || accepting)
+        return;
+    if (owner.active_.load() >= maxConnections.load())
+        return; // the sweep makes room and starts accepting again
+    accepting = true;
+    acceptor.async_accept([this](const asio::error_code& ec, tcp::socket socket) {
+        accepting = false;
+        if (stopping || ec == asio::error::operation_aborted)
+            return;
+        if (ec) {
+            if (ec == asio::error::no_descriptors || ec == asio::error::no_memory
+                || ec.value() == ENFILE) {
+                Log("cannot take a connection: " + ec.message());
+                retry.expires_after(std::chrono::milliseconds(50));
+                retry.async_wait([this](const asio::error_code& e) {
+                    if (!e)
+                        StartAccept();
+                });
+                return;
+            }
+            StartAccept();
+            return;
+        }
+        asio::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        auto s = std::make_shared<Session>(std::move(socket));
+        const auto remote = s->socket.remote_endpoint(ignored);
+        s->peer = ignored ? std::string("?")
+                          : remote.address().to_string() + ":" + std::to_string(remote.port());
+        sessions.insert(s);
+        ++owner.active_;
+        owner.active_.notify_all();
+        Log("connection from " + s->peer);
+        StartFrame(s);
+        StartAccept();
+    });
+}
+
+void AppServerListener::Loop::Sweep()
+{
+    sweep.expires_after(kSweep);
+    sweep.async_wait([this](const asio::error_code& ec) {
+        if (ec || stopping)
+            return;
+        const auto now = Clock::now();
+        const bool full = owner.active_.load() >= maxConnections.load();
+        std::shared_ptr<Session> longestIdle;
+        auto idleBefore = now - std::chrono::milliseconds(idleLimitMs.load());
+        // Copied: closing a session takes it out of the set.
+        const std::vector<std::shared_ptr<Session>> all(sessions.begin(), sessions.end());
+        for (const auto& s : all) {
+            if (s->closed)
+                continue;
+            switch (s->state) {
+            case Session::State::Idle:
+                if (full && s->since <= idleBefore) {
+                    idleBefore = s->since;
+                    longestIdle = s;
+                }
+                break;
+            case Session::State::Reading: {
+                const auto spent = now - s->frameStart - s->waited;
+                if (spent > L().frameTime) {
+                    Close(s,
+                        "the client did not complete its frame within " + Seconds(L().frameTime));
+                } else if (spent > L().rateGrace) {
+                    const double seconds = std::chrono::duration<double>(spent).count();
+                    if (static_cast<double>(s->frameBytes)
+                        < static_cast<double>(L().minRate) * seconds)
+                        Close(s,
+                            "the client sent its frame slower than " + std::to_string(L().minRate)
+                                + " bytes a second");
+                }
+                break;
+            }
+            case Session::State::Waiting:
+                if (now - s->since > L().budgetWait)
+                    GoBusy(s);
+                break;
+            case Session::State::Writing:
+                if (now - s->since > L().frameTime)
+                    Close(s,
+                        "the answer could not be delivered: the client did not take it within "
+                            + Seconds(L().frameTime));
+                break;
+            case Session::State::Serving:
+                break;
+            }
+        }
+        if (longestIdle)
+            Close(longestIdle, "closed while idle to make room for another client");
+        if (trimWanted && budgetUsed.load() == 0) {
+            trimWanted = false;
+            ::malloc_trim(0);
+        }
+        StartAccept();
+        Sweep();
+    });
+}
+
+void AppServerListener::Loop::StartFrame(const std::shared_ptr<Session>& s)
+{
+    s->state = Session::State::Idle;
+    s->since = Clock::now();
+    s->headerHave = 0;
+    s->have = 0;
+    s->frameBytes = 0;
+    s->waited = {};
+    s->discarding = false;
+    ReadHeader(s);
+}
+
+void AppServerListener::Loop::ReadHeader(const std::shared_ptr<Session>& s)
+{
+    s->socket.async_read_some(
+        asio::buffer(s->header + s->headerHave, kFrameHeaderSize - s->headerHave),
+        [this, s](const asio::error_code& ec, size_t n) {
+            if (s->closed)
+                return;
+            if (ec) {
+                const bool started = s->state != Session::State::Idle;
+                Close(s,
+                    ec == asio::error::eof
+                        ? (started ? "the client closed the connection in the middle of a frame"
+                                   : "closed by the client")
+                        : "the connection broke");
+                return;
+            }
+            if (s->state == Session::State::Idle) {
+                s->state = Session::State::Reading;
+                s->frameStart = Clock::now();
+            }
+            s->headerHave += n;
+            s->frameBytes += n;
+            if (s->headerHave < kFrameHeaderSize) {
+                ReadHeader(s);
+                return;
+            }
+            try {
+                s->frame = ReadFrameHeader(
+                    std::string_view(s->header, kFrameHeaderSize), owner.streamLimits_);
+            } catch (const VariantStreamError& e) {
+                Close(s, std::string("malformed frame: ") + e.what());
+                return;
+            }
+            Admit(s);
+        });
+}
+
+bool AppServerListener::Loop::TakeBudget(Session& s, size_t bytes)
+{
+    if (budgetUsed.load() + bytes > L().frameBudget)
+        return false;
+    budgetUsed += bytes;
+    s.held += bytes;
+    return true;
+}
+
+void AppServerListener::Loop::GiveBack(Session& s)
+{
+    if (s.held == 0)
+        return;
+    budgetUsed -= s.held;
+    s.held = 0;
+    trimWanted = true;
+    ServeWaiters();
+}
+
+size_t AppServerListener::Loop::Need(const Session& s) const
+{
+    // A frame larger than the whole budget runs alone.
+    return std::min(s.frame.payloadSize * TListenerLimits::kFrameCost, L().frameBudget);
+}
+
+void AppServerListener::Loop::Admit(const std::shared_ptr<Session>& s)
+{
+    s->payload.clear();
+    if (s->frame.payloadSize <= TListenerLimits::kSmallFrame
+        || (waiters.empty() && TakeBudget(*s, Need(*s)))) {
+        ReadPayload(s);
+        return;
+    }
+    // Nothing more is read until the budget has room; a peek notices a client that gives up.
+    s->state = Session::State::Waiting;
+    s->since = Clock::now();
+    waiters.push_back(s);
+    s->socket.async_receive(asio::buffer(s->peek, 1), tcp::socket::message_peek,
+        [this, s](const asio::error_code& ec, size_t) {
+            if (!s->closed && s->state == Session::State::Waiting && ec)
+                Close(s,
+                    ec == asio::error::eof
+                        ? "the client closed the connection in the middle of a frame"
+                        : "the connection broke");
+        });
+}
+
+void AppServerListener::Loop::ServeWaiters()
+{
+    while (!waiters.empty()) {
+        auto s = waiters.front().lock();
+        if (!s || s->closed || s->state != Session::State::Waiting) {
+            waiters.pop_front();
+            continue;
+        }
+        if (!TakeBudget(*s, Need(*s)))
+            return; // first come, first served
+        waiters.pop_front();
+        s->waited += Clock::now() - s->since;
+        s->state = Session::State::Reading;
+        ReadPayload(s);
+    }
+}
+
+void AppServerListener::Loop::GoBusy(const std::shared_ptr<Session>& s)
+{
+    // The frame is read to its end without being kept and answered "busy": the client learns it
+    // at once and the connection stays usable.
+    s->waited += Clock::now() - s->since;
+    s->state = Session::State::Reading;
+    s->discarding = true;
+    ReadPayload(s);
+}
+
+void AppServerListener::Loop::ReadPayload(const std::shared_ptr<Session>& s)
+{
+    const size_t size = s->frame.payloadSize;
+    if (s->have == size) {
+        Complete(s);
+        return;
+    }
+    const size_t piece = std::min(kPiece, size - s->have);
+    asio::mutable_buffer into;
+    if (s->discarding) {
+        // The first bytes are kept for the call id; the rest goes to the loop's scratch buffer.
+        into = s->have < kPrefix
+            ? asio::buffer(s->prefix + s->have, std::min(piece, kPrefix - s->have))
+            : asio::buffer(scratch, piece);
+    } else {
+        // A large frame holds budget for all of it: its buffer is taken at once (pages count
+        // only once written) so that growing it never copies.
+        if (size > TListenerLimits::kSmallFrame && s->payload.capacity() < size)
+            s->payload.reserve(size);
+        if (s->payload.size() < s->have + piece)
+            s->payload.resize(s->have + piece);
+        into = asio::buffer(s->payload.data() + s->have, s->payload.size() - s->have);
+    }
+    s->socket.async_read_some(into, [this, s](const asio::error_code& ec, size_t n) {
+        if (s->closed)
+            return;
+        if (ec) {
+            Close(s,
+                ec == asio::error::eof ? "the client closed the connection in the middle of a frame"
+                                       : "the connection broke");
+            return;
+        }
+        s->have += n;
+        s->frameBytes += n;
+        ReadPayload(s);
+    });
+}
+
+void AppServerListener::Loop::Complete(const std::shared_ptr<Session>& s)
+{
+    if (s->discarding) {
+        if (s->frame.kind == FrameKind::Release) {
+            StartFrame(s);
+            return;
+        }
+        const auto id = PeekCallId(std::string_view(s->prefix, std::min(kPrefix, s->have)));
+        if (!id || s->frame.kind == FrameKind::Reply) {
+            Close(s, "malformed frame: the payload does not begin with a call id");
+            return;
+        }
+        Log("connection " + s->peer + ": a frame of " + std::to_string(s->frame.payloadSize)
+            + " bytes was answered busy");
+        Write(s,
+            EncodeFrame(Failure(*id,
+                            "The server is busy: no memory is free for a frame of this size now; "
+                            "send it again later"),
+                owner.streamLimits_));
+        return;
+    }
+    s->state = Session::State::Serving;
+    s->inFlight = true;
+    s->payload.resize(s->have);
+    asio::post(pool, [this, s, kind = s->frame.kind, payload = std::move(s->payload)]() mutable {
+        auto [bytes, closeReason] = Serve(*s, kind, std::move(payload));
+        asio::post(io,
+            [this, s, bytes = std::move(bytes), closeReason = std::move(closeReason)]() mutable {
+                Served(s, std::move(bytes), std::move(closeReason));
+            });
+    });
+    s->payload = std::string();
+}
+
+void AppServerListener::Loop::Served(
+    const std::shared_ptr<Session>& s, std::string bytes, std::string closeReason)
+{
+    s->inFlight = false;
+    GiveBack(*s);
+    if (s->closed) {
+        Finish(s);
+        return;
+    }
+    if (!closeReason.empty()) {
+        Close(s, closeReason);
+        return;
+    }
+    if (bytes.empty()) {
+        StartFrame(s);
+        return;
+    }
+    Write(s, std::move(bytes));
+}
+
+void AppServerListener::Loop::Write(const std::shared_ptr<Session>& s, std::string bytes)
+{
+    s->state = Session::State::Writing;
+    s->since = Clock::now();
+    s->reply = std::move(bytes);
+    asio::async_write(
+        s->socket, asio::buffer(s->reply), [this, s](const asio::error_code& ec, size_t) {
+            if (s->closed)
+                return;
+            s->reply = std::string();
+            if (ec) {
+                Close(s, "the answer could not be delivered");
+                return;
+            }
+            StartFrame(s);
+        });
+}
+
+void AppServerListener::Loop::Close(const std::shared_ptr<Session>& s, const std::string& reason)
+{
+    if (s->closed)
+        return;
+    s->closed = true;
+    asio::error_code ignored;
+    s->socket.shutdown(tcp::socket::shutdown_both, ignored);
+    s->socket.close(ignored);
+    s->payload = std::string();
+    s->reply = std::string();
+    Log("connection " + s->peer + " ended: " + reason);
+    if (!s->inFlight) {
+        GiveBack(*s);
+        Finish(s);
+    }
+}
+
+void AppServerListener::Loop::Finish(const std::shared_ptr<Session>& s)
+{
+    s->objects.clear();
+    sessions.erase(s);
+    --owner.active_;
+    owner.active_.notify_all();
+    StartAccept();
+}
+
+void AppServerListener::Loop::StopAll()
+{
+    stopping = true;
+    asio::error_code ignored;
+    acceptor.close(ignored);
+    sweep.cancel();
+    retry.cancel();
+    const std::vector<std::shared_ptr<Session>> all(sessions.begin(), sessions.end());
+    for (const auto& s : all)
+        Close(s, "server stopping");
+}
+
+std::pair<std::string, std::string> AppServerListener::Loop::Serve(
+    Session& s, FrameKind kind, std::string payload)
+{
+    const StreamLimits& limits = owner.streamLimits_;
+    Frame frame;
+    try {
+        frame = DecodeFramePayload(kind, payload, limits);
+    } catch (const VariantStreamError& e) {
+        return { {}, std::string("malformed frame: ") + e.what() };
+    }
+    payload = std::string(); // the decoded frame is all the call needs
+    ReplyFrame reply;
+    if (const auto* release = std::get_if<ReleaseFrame>(&frame)) {
+        s.objects.erase(release->object);
+        return {};
+    } else if (const auto* create = std::get_if<CreateFrame>(&frame)) {
+        reply.callId = create->callId;
+        try {
+            if (s.objects.size() >= L().maxObjects) {
+                reply = Failure(create->callId,
+                    "This connection already holds " + std::to_string(L().maxObjects)
+                        + " objects; release one before creating another");
+            } else if (DispatchPtr object
+                = owner.factory_ ? owner.factory_(create->progId) : nullptr) {
+                const uint32_t handle = s.nextHandle++;
+                s.objects[handle] = std::move(object);
+                reply.result = static_cast<int64_t>(handle);
+            } else {
+                reply = Failure(
+                    create->callId, "The application server does not serve " + create->progId);
+            }
+        } catch (const std::exception& e) {
+            reply = Failure(create->callId, e.what());
+        } catch (...) {
+            reply = Failure(create->callId, "Cannot create " + create->progId);
+        }
+    } else if (auto* call = std::get_if<CallFrame>(&frame)) {
+        reply.callId = call->callId;
+        const auto it = s.objects.find(call->object);
+        if (it == s.objects.end()) {
+            reply = Failure(call->callId, "Unknown object handle " + std::to_string(call->object));
+        } else {
+            std::vector<Variant> args = call->args;
+            try {
+                reply.result = it->second->Invoke(call->member, call->kind, args);
+                for (size_t i = 0; i < args.size(); ++i)
+                    if (!(args[i] == call->args[i]))
+                        reply.written.emplace_back(static_cast<uint32_t>(i), std::move(args[i]));
+            } catch (const std::exception& e) {
+                reply = Failure(call->callId, e.what());
+            } catch (...) {
+                reply = Failure(call->callId, "Unexpected failure in " + call->member);
+            }
+        }
+    } else {
+        return { {}, "the client sent an answer frame" };
+    }
+    try {
+        return { EncodeFrame(reply, limits), {} };
+    } catch (const VariantStreamError& e) {
+        return { EncodeFrame(
+                     Failure(reply.callId, std::string("The answer cannot be sent: ") + e.what()),
+                     limits),
+            {} };
     }
 }
 
 AppServerListener::AppServerListener(Factory factory, StreamLimits limits)
     : factory_(std::move(factory))
-    , limits_(limits)
+    , streamLimits_(limits)
 {
 }
 
@@ -191,69 +612,95 @@ void AppServerListener::Log(const std::string& line) const
         log_(line);
 }
 
+void AppServerListener::SetLimits(const TListenerLimits& limits)
+{
+    limits_ = limits;
+    SetMaxConnections(limits.maxConnections);
+    SetIdleLimit(limits.idleLimit);
+}
+
+void AppServerListener::SetMaxConnections(int count)
+{
+    limits_.maxConnections = count < 1 ? 1 : count;
+    if (loop_)
+        loop_->maxConnections = limits_.maxConnections;
+}
+
+void AppServerListener::SetIdleLimit(std::chrono::milliseconds limit)
+{
+    limits_.idleLimit = limit;
+    if (loop_)
+        loop_->idleLimitMs = limit.count();
+}
+
+size_t AppServerListener::BudgetInUse() const { return loop_ ? loop_->budgetUsed.load() : 0; }
+
 int AppServerListener::Start(const std::string& address, int port)
 {
-    if (listenFd_ >= 0)
+    if (loop_)
         throw std::runtime_error(
             "The server is already listening on port " + std::to_string(port_));
     const std::string where = address + ":" + std::to_string(port);
-    addrinfo hints {};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    const int rc = ::getaddrinfo(
-        address.empty() ? nullptr : address.c_str(), std::to_string(port).c_str(), &hints, &found);
-    if (rc != 0)
-        throw std::runtime_error("Cannot listen on " + where + ": " + ::gai_strerror(rc));
-    std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, &::freeaddrinfo);
-
-    const int fd
-        = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
-    if (fd < 0)
-        throw std::runtime_error("Cannot listen on " + where + ": " + std::strerror(errno));
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (::bind(fd, found->ai_addr, found->ai_addrlen) != 0 || ::listen(fd, 64) != 0) {
-        const int error = errno;
-        ::close(fd);
-        std::string text = "Cannot listen on " + where + ": " + std::strerror(error);
-        if (error == EACCES && port < 1024)
+    auto loop = std::make_unique<Loop>(*this, limits_.callThreads);
+    loop->maxConnections = limits_.maxConnections;
+    loop->idleLimitMs = limits_.idleLimit.count();
+    try {
+        tcp::resolver resolver(loop->io);
+        const auto found = resolver.resolve(address.empty() ? std::string("0.0.0.0") : address,
+            std::to_string(port), tcp::resolver::passive | tcp::resolver::numeric_service);
+        const tcp::endpoint endpoint = found.begin()->endpoint();
+        loop->acceptor.open(endpoint.protocol());
+        loop->acceptor.set_option(tcp::acceptor::reuse_address(true));
+        loop->acceptor.bind(endpoint);
+        loop->acceptor.listen(64);
+        port_ = loop->acceptor.local_endpoint().port();
+    } catch (const asio::system_error& e) {
+        std::string text = "Cannot listen on " + where + ": " + e.code().message();
+        if (e.code() == asio::error::access_denied && port < 1024)
             text += " (ports below 1024 need privileges; choose another port)";
+        loop->guard.reset();
+        loop->pool.join();
         throw std::runtime_error(text);
     }
-    sockaddr_storage bound {};
-    socklen_t len = sizeof bound;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len);
-    port_ = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
-                                        : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
-    stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    listenFd_ = fd;
-    acceptor_ = std::thread([this] { AcceptLoop(); });
+    Loop* l = loop.get();
+    loop_ = std::move(loop);
+    asio::post(l->io, [l] {
+        l->StartAccept();
+        l->Sweep();
+    });
+    l->thread = std::thread([l] { l->io.run(); });
     Log("listening on " + address + ":" + std::to_string(port_));
     return port_;
 }
 
 void AppServerListener::Stop()
 {
-    if (listenFd_ < 0)
+    if (!loop_)
         return;
-    // The eventfd is never read, so once written it stays readable for every waiting thread.
-    const uint64_t one = 1;
-    if (::write(stopFd_, &one, sizeof one) != sizeof one)
-        Log("cannot signal the connection threads");
-    if (acceptor_.joinable())
-        acceptor_.join();
-    std::list<std::unique_ptr<Session>> sessions;
+    Loop* l = loop_.get();
     {
-        std::lock_guard guard(sessionsLock_);
-        sessions.swap(sessions_);
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        asio::post(l->io, [&] {
+            l->StopAll();
+            std::lock_guard g(m);
+            done = true;
+            cv.notify_all();
+        });
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return done; });
     }
-    for (auto& s : sessions)
-        s->thread.join();
-    ::close(listenFd_);
-    ::close(stopFd_);
-    listenFd_ = stopFd_ = -1;
+    // Calls under way end and hand their connections back to the loop, which finishes them.
+    l->pool.join();
+    l->guard.reset();
+    l->thread.join();
+    for (const auto& s : l->sessions) {
+        s->objects.clear();
+        --active_;
+    }
+    active_.notify_all();
+    loop_.reset();
     Log("stopped");
 }
 
@@ -261,192 +708,6 @@ void AppServerListener::WaitForActiveConnections(int count) const
 {
     for (int now = active_.load(); now != count; now = active_.load())
         active_.wait(now);
-}
-
-// True once a connection may be taken; false when the server stops.
-bool AppServerListener::WaitForRoom()
-{
-    while (active_.load() >= maxConnections_) {
-        CloseLongestIdle();
-        pollfd p { stopFd_, POLLIN, 0 };
-        if (::poll(&p, 1, 100) > 0)
-            return false;
-    }
-    return true;
-}
-
-void AppServerListener::CloseLongestIdle()
-{
-    std::lock_guard guard(sessionsLock_);
-    Session* longest = nullptr;
-    int64_t since = NowMs() - idleLimit_.count();
-    for (auto& s : sessions_) {
-        const int64_t idle = s->idleSince.load();
-        if (!s->done && !s->evicted && idle >= 0 && idle <= since) {
-            since = idle;
-            longest = s.get();
-        }
-    }
-    if (longest) {
-        // Wakes the session's wait; it sees the end of the stream and finishes.
-        longest->evicted = true;
-        ::shutdown(longest->fd, SHUT_RDWR);
-    }
-}
-
-void AppServerListener::AcceptLoop()
-{
-    for (;;) {
-        if (!WaitForRoom())
-            return;
-        if (WaitFor(listenFd_, POLLIN, stopFd_, {}, true) != Wait::Ready)
-            return;
-        sockaddr_storage peer {};
-        socklen_t len = sizeof peer;
-        const int fd = ::accept4(
-            listenFd_, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0) {
-            if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) {
-                Log("cannot take a connection: " + std::string(std::strerror(errno)));
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            continue;
-        }
-        const int on = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-
-        std::lock_guard guard(sessionsLock_);
-        for (auto it = sessions_.begin(); it != sessions_.end();) {
-            if ((*it)->done) {
-                (*it)->thread.join();
-                it = sessions_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        auto session = std::make_unique<Session>();
-        Session* s = session.get();
-        s->fd = fd;
-        ++active_;
-        active_.notify_all();
-        s->thread = std::thread([this, s, name = PeerName(peer)] {
-            Serve(*s, name);
-            --active_;
-            active_.notify_all();
-            s->done = true;
-        });
-        sessions_.push_back(std::move(session));
-    }
-}
-
-void AppServerListener::Serve(Session& session, std::string peer)
-{
-    const int fd = session.fd;
-    Log("connection from " + peer);
-    std::map<uint32_t, DispatchPtr> objects;
-    uint32_t nextHandle = 1;
-    std::string reason = "closed by the client";
-    for (;;) {
-        // Idle between calls for as long as the client likes (unless a full server needs the
-        // room); a started frame must complete.
-        session.idleSince = NowMs();
-        const Wait idle = WaitFor(fd, POLLIN, stopFd_, {}, true);
-        session.idleSince = -1;
-        if (idle != Wait::Ready) {
-            reason = "server stopping";
-            break;
-        }
-        const auto deadline = Clock::now() + kFrameTime;
-        char header[kFrameHeaderSize];
-        // One byte first: a connection that ends here ended between frames.
-        bool started = false;
-        Read r = ReadExact(fd, header, 1, stopFd_, deadline);
-        if (r == Read::Done) {
-            started = true;
-            r = ReadExact(fd, header + 1, sizeof header - 1, stopFd_, deadline);
-        }
-        if (r != Read::Done) {
-            reason = session.evicted ? "closed while idle to make room for another client"
-                                     : Why(r, started);
-            break;
-        }
-        Frame frame;
-        try {
-            const FrameHeader h = ReadFrameHeader(std::string_view(header, sizeof header), limits_);
-            std::string payload;
-            r = ReadPayload(fd, payload, h.payloadSize, stopFd_, deadline);
-            if (r != Read::Done) {
-                reason = Why(r, true);
-                break;
-            }
-            frame = DecodeFramePayload(h.kind, payload, limits_);
-        } catch (const VariantStreamError& e) {
-            reason = std::string("malformed frame: ") + e.what();
-            break;
-        }
-
-        ReplyFrame reply;
-        if (const auto* release = std::get_if<ReleaseFrame>(&frame)) {
-            objects.erase(release->object);
-            continue;
-        } else if (const auto* create = std::get_if<CreateFrame>(&frame)) {
-            reply.callId = create->callId;
-            try {
-                DispatchPtr object = factory_ ? factory_(create->progId) : nullptr;
-                if (!object) {
-                    reply = Failure(
-                        create->callId, "The application server does not serve " + create->progId);
-                } else {
-                    const uint32_t handle = nextHandle++;
-                    objects[handle] = std::move(object);
-                    reply.result = static_cast<int64_t>(handle);
-                }
-            } catch (const std::exception& e) {
-                reply = Failure(create->callId, e.what());
-            } catch (...) {
-                reply = Failure(create->callId, "Cannot create " + create->progId);
-            }
-        } else if (const auto* call = std::get_if<CallFrame>(&frame)) {
-            reply.callId = call->callId;
-            const auto it = objects.find(call->object);
-            if (it == objects.end()) {
-                reply = Failure(
-                    call->callId, "Unknown object handle " + std::to_string(call->object));
-            } else {
-                std::vector<Variant> args = call->args;
-                try {
-                    reply.result = it->second->Invoke(call->member, call->kind, args);
-                    for (size_t i = 0; i < args.size(); ++i)
-                        if (!(args[i] == call->args[i]))
-                            reply.written.emplace_back(
-                                static_cast<uint32_t>(i), std::move(args[i]));
-                } catch (const std::exception& e) {
-                    reply = Failure(call->callId, e.what());
-                } catch (...) {
-                    reply = Failure(call->callId, "Unexpected failure in " + call->member);
-                }
-            }
-        } else {
-            reason = "the client sent an answer frame";
-            break;
-        }
-
-        std::string bytes;
-        try {
-            bytes = EncodeFrame(reply, limits_);
-        } catch (const VariantStreamError& e) {
-            bytes = EncodeFrame(
-                Failure(reply.callId, std::string("The answer cannot be sent: ") + e.what()),
-                limits_);
-        }
-        if (!WriteAll(fd, bytes, stopFd_, Clock::now() + kFrameTime)) {
-            reason = "the answer could not be delivered";
-            break;
-        }
-    }
-    objects.clear();
-    ::close(fd);
-    Log("connection " + peer + " ended: " + reason);
 }
 
 } // namespace zrv

@@ -1,28 +1,48 @@
 #pragma once
-// The server side of the socket connection: listens on an address and port, gives each client
-// connection its own thread and its own objects (created by name through a factory), and
-// answers the call frames of VariantStream. Objects live until their client releases them or
-// disconnects. Stop ends every connection and waits for the threads.
+// The server side of the socket connection: listens on an address and port and answers the call
+// frames of VariantStream, each client with its own objects (created by name through a factory).
+// Objects live until their client releases them or disconnects. Stop ends every connection.
 //
-// The number of connections served at once is bounded (MaxConnections); further clients wait in
-// the listen queue until one ends. A client may stay idle between calls as long as it likes,
-// except while the server is full: then the connection idle the longest, if it has been idle
-// longer than IdleLimit, is closed to make room. A frame's payload is read in pieces, so a
-// header that announces a large frame costs memory only as its bytes arrive.
+// One event-loop thread (Asio) carries every connection's bytes; the served calls run on a small
+// pool of threads (CallThreads), since the objects' store calls block. Every resource a client
+// can take is bounded (TListenerLimits): the connections served at once, the memory of the frames
+// being received and served across all connections (a frame that finds the budget spent waits
+// for it, and after BudgetWait is answered "busy" instead of growing the server), the objects one
+// connection may hold, the time a frame may take and the rate at which its bytes must come once
+// it has begun. While the server is full, further clients wait in the listen queue; the
+// connection idle the longest is closed to make room once it has been idle longer than
+// IdleLimit. Memory a burst of large frames took is given back to the system once they are done.
 
 #include "platform/Automation.h"
 #include "platform/VariantStream.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
-#include <list>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 namespace zrv {
+
+struct TListenerLimits {
+    int maxConnections = 256;
+    std::chrono::milliseconds idleLimit { std::chrono::seconds(60) };
+    // Bytes the frames of all connections may hold at once while they arrive and are served (a
+    // frame costs kFrameCost times its payload: the bytes, its decoded values, the call's copy).
+    size_t frameBudget = size_t(256) << 20;
+    std::chrono::milliseconds budgetWait { std::chrono::seconds(10) };
+    size_t maxObjects = 64; // objects one connection may hold
+    std::chrono::milliseconds frameTime { std::chrono::seconds(30) };
+    // Once a frame has been arriving for RateGrace, at least this many bytes a second on average.
+    size_t minRate = 16 * 1024;
+    std::chrono::milliseconds rateGrace { std::chrono::seconds(2) };
+    int callThreads = 8;
+
+    static constexpr size_t kFrameCost = 3;
+    // Frames up to this size need no budget: each connection may always hold one.
+    static constexpr size_t kSmallFrame = 64 * 1024;
+};
 
 class AppServerListener {
 public:
@@ -41,38 +61,35 @@ public:
     int Port() const { return port_; }
     int ActiveConnections() const { return active_; }
     // Returns once exactly `count` connections are being served (a client that has gone is
-    // counted out when its thread has finished with it).
+    // counted out once its objects are gone).
     void WaitForActiveConnections(int count) const;
+    // Bytes of frame budget in use now.
+    size_t BudgetInUse() const;
 
+    // The limits; set them before Start (the two setters below may also be used while serving).
+    void SetLimits(const TListenerLimits& limits);
+    const TListenerLimits& Limits() const { return limits_; }
     // At most this many connections are served at once (at least 1; default 256).
-    void SetMaxConnections(int count) { maxConnections_ = count < 1 ? 1 : count; }
-    int MaxConnections() const { return maxConnections_; }
+    void SetMaxConnections(int count);
+    int MaxConnections() const { return limits_.maxConnections; }
     // How long a connection must have been idle before a full server may close it.
-    void SetIdleLimit(std::chrono::milliseconds limit) { idleLimit_ = limit; }
+    void SetIdleLimit(std::chrono::milliseconds limit);
 
     // Where connection events and failures are reported (one line each); none by default.
     void SetLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
 private:
+    struct Loop;
     struct Session;
-    void AcceptLoop();
-    bool WaitForRoom();
-    void CloseLongestIdle();
-    void Serve(Session& session, std::string peer);
     void Log(const std::string& line) const;
 
     Factory factory_;
-    StreamLimits limits_;
+    StreamLimits streamLimits_;
+    TListenerLimits limits_;
     std::function<void(const std::string&)> log_;
-    int listenFd_ = -1;
-    int stopFd_ = -1; // an eventfd that wakes every waiting thread on Stop
     int port_ = 0;
-    int maxConnections_ = 256;
-    std::chrono::milliseconds idleLimit_ { std::chrono::seconds(60) };
-    std::atomic<int> active_ { 0 };
-    std::thread acceptor_;
-    std::mutex sessionsLock_;
-    std::list<std::unique_ptr<Session>> sessions_;
+    mutable std::atomic<int> active_ { 0 };
+    std::unique_ptr<Loop> loop_;
 };
 
 } // namespace zrv

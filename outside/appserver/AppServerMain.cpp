@@ -2,6 +2,7 @@
 // socket connections until it receives SIGINT or SIGTERM, then closes every connection and exits.
 #include "AppServerListener.h"
 #include "JobServices.h"
+#include "ProgramAllowList.h"
 #include "ReportCounterS.h"
 #include "ReportStore.h"
 #include "ReportStorePool.h"
@@ -10,6 +11,7 @@
 #include "platform/CodePage.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 using namespace zrv;
@@ -42,6 +45,23 @@ const char* const kUsage = R"(Usage: zrv-appserver [options]
                     example --rights "*:KVSR58:Y,Y,Y,YYYYYYNN"
   --max-connections N
                     serve at most N clients at once (default 256); more wait their turn
+  --idle-limit S    while the server is full, a client idle longer than S seconds may be
+                    closed to make room for a waiting one (default 60)
+  --frame-budget MIB
+                    memory the frames of all clients may take at once while they arrive and
+                    are served, in MiB (default 256); a frame that finds it spent waits
+  --budget-wait S   how long such a frame waits before it is answered busy (default 10)
+  --max-objects N   objects one connection may hold (default 64)
+  --frame-time S    time a frame may take to arrive, and a client to take its answer
+                    (default 30)
+  --min-rate BYTES  bytes a second a frame must arrive at, on average, once it has been
+                    arriving for 2 s (default 16384)
+  --call-threads N  threads that run the served calls (default 8)
+  --programs        list the program table (the modules whose libraries may run) and exit
+  --allow-program CODE
+                    add a module to the program table (repeatable; stored like --set)
+  --forbid-program CODE
+                    take a module off the program table (repeatable)
   --configure       store --set and --rights and exit without serving
   --quiet           do not log connections
   --library-folder DIR
@@ -90,6 +110,19 @@ int ConnectionsWithinDescriptorLimit(int wanted)
     return std::max(1, static_cast<int>((limit.rlim_cur - reserve) / perConnection));
 }
 
+// The value of a numeric option within [low, high]; exits with the usage otherwise.
+long long Number(const std::string& option, const std::string& text, long long low, long long high)
+{
+    char* end = nullptr;
+    const long long n = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end || n < low || n > high) {
+        std::cerr << "zrv-appserver: " << option << " needs a number from " << low << " to " << high
+                  << ", not " << text << "\n";
+        std::exit(2);
+    }
+    return n;
+}
+
 void LogLine(const std::string& line)
 {
     static std::mutex lock;
@@ -113,7 +146,9 @@ int main(int argc, char** argv)
     bool quiet = false;
     bool runJobs = true;
     std::vector<std::string> libraryFolders;
-    int maxConnections = 256;
+    TListenerLimits limits;
+    std::vector<std::string> allowPrograms, forbidPrograms;
+    bool listPrograms = false;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -153,14 +188,27 @@ int main(int argc, char** argv)
             }
             rights.push_back(parts);
         } else if (arg == "--max-connections") {
-            const std::string v = value();
-            char* end = nullptr;
-            const long n = std::strtol(v.c_str(), &end, 10);
-            if (*end || n < 1 || n > 100000) {
-                std::cerr << "zrv-appserver: invalid connection count " << v << "\n";
-                return 2;
-            }
-            maxConnections = static_cast<int>(n);
+            limits.maxConnections = static_cast<int>(Number(arg, value(), 1, 100000));
+        } else if (arg == "--idle-limit") {
+            limits.idleLimit = std::chrono::seconds(Number(arg, value(), 0, 86400));
+        } else if (arg == "--frame-budget") {
+            limits.frameBudget = static_cast<size_t>(Number(arg, value(), 16, 1 << 20)) << 20;
+        } else if (arg == "--budget-wait") {
+            limits.budgetWait = std::chrono::seconds(Number(arg, value(), 0, 3600));
+        } else if (arg == "--max-objects") {
+            limits.maxObjects = static_cast<size_t>(Number(arg, value(), 1, 1000000));
+        } else if (arg == "--frame-time") {
+            limits.frameTime = std::chrono::seconds(Number(arg, value(), 1, 3600));
+        } else if (arg == "--min-rate") {
+            limits.minRate = static_cast<size_t>(Number(arg, value(), 0, 1 << 30));
+        } else if (arg == "--call-threads") {
+            limits.callThreads = static_cast<int>(Number(arg, value(), 1, 256));
+        } else if (arg == "--programs") {
+            listPrograms = true;
+        } else if (arg == "--allow-program") {
+            allowPrograms.push_back(value());
+        } else if (arg == "--forbid-program") {
+            forbidPrograms.push_back(value());
         } else if (arg == "--configure") {
             configureOnly = true;
         } else if (arg == "--quiet") {
@@ -185,12 +233,32 @@ int main(int argc, char** argv)
         for (const auto& r : rights)
             store.SetRights(
                 r[0], UpperCase(r[1]), RightsRow { r[2], r.size() > 3 ? r[3] : std::string() });
+        TProgramAllowList programs(database);
+        for (const auto& code : allowPrograms)
+            programs.Add(code);
+        for (const auto& code : forbidPrograms)
+            if (!programs.Remove(code))
+                std::cerr << "zrv-appserver: " << code << " is not in the program table\n";
+        if (listPrograms) {
+            for (const auto& module : programs.Modules())
+                std::cout << module << "\n";
+            return 0;
+        }
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "zrv-appserver: " << e.what() << "\n";
+        return 2;
     } catch (const StoreError& e) {
         std::cerr << "zrv-appserver: " << e.what() << "\n";
         return 1;
     }
     if (configureOnly)
         return 0;
+
+    // Blocks of 1 MiB and more (frames, their texts) get pages of their own that go back to the
+    // system when freed, in whichever thread: the frame budget then bounds the resident memory,
+    // not just the memory in use (glibc would otherwise raise this threshold after the first
+    // large block and keep such blocks in its arenas).
+    ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
 
     // Threads inherit this mask, so the signals reach only the sigwait below.
     sigset_t stopSignals;
@@ -204,10 +272,11 @@ int main(int argc, char** argv)
         [database](const std::string& progId) { return CreateServedObject(progId, database); });
     if (!quiet)
         listener.SetLog(LogLine);
-    const int served = ConnectionsWithinDescriptorLimit(maxConnections);
-    if (served < maxConnections)
+    const int served = ConnectionsWithinDescriptorLimit(limits.maxConnections);
+    if (served < limits.maxConnections)
         LogLine("the descriptor limit allows " + std::to_string(served) + " connections at once");
-    listener.SetMaxConnections(served);
+    limits.maxConnections = served;
+    listener.SetLimits(limits);
     try {
         listener.Start(address, port);
     } catch (const std::exception& e) {

@@ -59,6 +59,14 @@ CREATE TABLE IF NOT EXISTS GENES (
     SCONDITION TEXT NOT NULL,
     VCONDITION TEXT NOT NULL,
     PRIMARY KEY (NCONDITION, CREATOR, PROGRAMME));
+CREATE TABLE IF NOT EXISTS REQUESTKEYS (
+    CREATOR TEXT NOT NULL,
+    REQUESTKEY TEXT NOT NULL,
+    JOBID TEXT NOT NULL,
+    PRIMARY KEY (CREATOR, REQUESTKEY));
+CREATE TABLE IF NOT EXISTS PROGRAMS (
+    MODULE TEXT PRIMARY KEY);
+INSERT OR IGNORE INTO PROGRAMS SELECT 'KVSR58' WHERE NOT EXISTS (SELECT 1 FROM PROGRAMS);
 INSERT OR IGNORE INTO SETTINGS VALUES ('SQLType', '1');
 INSERT OR IGNORE INTO SETTINGS VALUES ('RequestFailure', '');
 INSERT OR IGNORE INTO RIGHTS VALUES ('*', '*', 'Y,Y,Y,YYYYYYYY', '');
@@ -211,6 +219,12 @@ std::string ReportStore::AddJob(JobRecord job)
     const std::string day = Now("%Y%m%d");
     job.created = job.updated = Now("%Y-%m-%d %H:%M:%S");
     SqlTransaction t(db_);
+    if (!job.requestKey.empty()) {
+        SqlStatement s(db_, "SELECT JOBID FROM REQUESTKEYS WHERE CREATOR = ? AND REQUESTKEY = ?");
+        s.Bind(job.creator).Bind(job.requestKey);
+        if (s.Step())
+            return s.Text(0);
+    }
     int64_t number = 1;
     {
         SqlStatement s(db_, "SELECT LAST FROM JOBSEQ WHERE DAY = ?");
@@ -226,6 +240,12 @@ std::string ReportStore::AddJob(JobRecord job)
     s.Bind(job.jobId).Bind(job.programme).Bind(job.company).Bind(job.creator).Bind(job.dbName);
     s.Bind(job.kind).Bind(job.mode).Bind(job.runAt).Bind(job.computer).Bind(job.status);
     s.Bind(job.errorText).Bind(job.created).Bind(job.updated).BindBlob(blob).Step();
+    if (!job.requestKey.empty())
+        SqlStatement(db_, "INSERT INTO REQUESTKEYS VALUES (?, ?, ?)")
+            .Bind(job.creator)
+            .Bind(job.requestKey)
+            .Bind(job.jobId)
+            .Step();
     if (job.repeat) {
         const RepeatRecord& r = *job.repeat;
         SqlStatement p(
@@ -302,6 +322,33 @@ bool ReportStore::UpdateJobStatus(const std::string& jobId, const std::string& s
         .Bind(when.empty() ? Now("%Y-%m-%d %H:%M:%S") : when)
         .Bind(jobId)
         .Step();
+    return sqlite3_changes(db_) > 0;
+}
+
+std::vector<std::string> ReportStore::Programs() const
+{
+    SqlStatement s(db_, "SELECT MODULE FROM PROGRAMS ORDER BY MODULE");
+    std::vector<std::string> modules;
+    while (s.Step())
+        modules.push_back(s.Text(0));
+    return modules;
+}
+
+bool ReportStore::HasProgram(const std::string& module) const
+{
+    SqlStatement s(db_, "SELECT 1 FROM PROGRAMS WHERE MODULE = ?");
+    s.Bind(module);
+    return s.Step();
+}
+
+void ReportStore::AddProgram(const std::string& module)
+{
+    SqlStatement(db_, "INSERT OR IGNORE INTO PROGRAMS VALUES (?)").Bind(module).Step();
+}
+
+bool ReportStore::RemoveProgram(const std::string& module)
+{
+    SqlStatement(db_, "DELETE FROM PROGRAMS WHERE MODULE = ?").Bind(module).Step();
     return sqlite3_changes(db_) > 0;
 }
 

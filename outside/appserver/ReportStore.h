@@ -51,6 +51,9 @@ struct JobRecord {
     int mode = 0; // 10: 0 job queue, 1 at once, 2 at a given time
     std::string runAt; // 11, "yyyy-mm-dd hh:mm:ss"
     std::string computer; // the client computer, when the request named it
+    // The key the window gave this request; a request repeating a user's key is answered with
+    // the job stored first and stores nothing. Kept beside the job, not in the request.
+    std::string requestKey;
     std::string status; // "Q" queued, "R" running at once, "S" scheduled, "P" repeating,
                         // "D" done, "E" ended with an error, "H" paused by the job runner
                         // after failed runs (JobStore keeps the runs)
@@ -101,7 +104,8 @@ public:
     void SetRights(const std::string& user, const std::string& programme, const RightsRow& rights);
 
     // Stores a job under a new identifier ("yyyymmdd" and a six-digit number of the day) and
-    // returns that identifier.
+    // returns that identifier; the identifier of the job already stored for the same creator
+    // and request key when there is one.
     std::string AddJob(JobRecord job);
     std::optional<JobRecord> Job(const std::string& jobId) const;
     // The repeat part of a repeating job; nothing for any other job.
@@ -109,6 +113,13 @@ public:
     std::vector<std::string> JobIds() const;
     bool UpdateJobStatus(const std::string& jobId, const std::string& status,
         const std::string& errorText, const std::string& when);
+
+    // The program table: the modules whose server libraries may run (seeded with "KVSR58" when
+    // the table is created). Codes are kept in upper case; callers pass them so.
+    std::vector<std::string> Programs() const;
+    bool HasProgram(const std::string& module) const;
+    void AddProgram(const std::string& module);
+    bool RemoveProgram(const std::string& module);
 
     std::optional<SchemeRow> Scheme(
         const std::string& name, const std::string& creator, const std::string& programme) const;

@@ -1,5 +1,10 @@
 #include "dmReportCounter.h"
 
+#include "ProgramAllowList.h"
+#include "RequestAcceptance.h"
+
+#include "lib/JobSchedule.h"
+#include "platform/Clock.h"
 #include "platform/CodePage.h"
 
 namespace zrv {
@@ -12,6 +17,14 @@ namespace {
     bool NameTooLong(const std::string& name) { return ByteLength(name, 936) > kNameBytes; }
 
     Variant Wide(const std::string& text) { return Variant::Wide(text); }
+
+    // A call with more arguments than the member takes is refused rather than half read.
+    void NoMoreThan(const std::string& member, std::span<Variant> args, size_t count)
+    {
+        if (args.size() > count)
+            throw AutomationError(member + " takes at most " + std::to_string(count)
+                + " arguments, not " + std::to_string(args.size()));
+    }
 
     // The elements of an argument that must be a one-dimensional array of at least `count`
     // elements, as texts.
@@ -28,42 +41,6 @@ namespace {
             throw AutomationError(member + ": " + e.what());
         }
         return texts;
-    }
-
-    bool IsOneBased(const Variant& v, int count)
-    {
-        return v.IsArray() && v.DimCount() == 1 && v.LowBound() == 1 && v.Count() == count;
-    }
-
-    // Why a run request cannot be accepted; empty when its shape is right.
-    std::string RequestProblem(const Variant& r)
-    {
-        if (!r.IsArray() || r.DimCount() != 1)
-            return "请求不是一维数组";
-        const size_t parts = r.Items().size();
-        if (parts != 3 && parts != 5)
-            return "请求数组应有 3 或 5 个元素，实际为 " + std::to_string(parts) + " 个";
-        const Variant& header = r.Items()[0];
-        if (!header.IsArray() || header.DimCount() != 1 || header.LowBound() != 1
-            || header.Count() < 9)
-            return "请求表头应为从 1 起算且至少 9 项的数组";
-        try {
-            if (header[2].ToInt() != header.Count())
-                return "请求表头的项数 " + header[2].ToString() + " 与实际的 "
-                    + std::to_string(header.Count()) + " 不符";
-            const int n = header[3].ToInt();
-            if (!IsOneBased(r.Items()[1], n))
-                return "条件文字数组应为 1.." + std::to_string(n);
-            if (!IsOneBased(r.Items()[2], n))
-                return "条件信息数组应为 1.." + std::to_string(n);
-            if (Trim(header[1].ToString()).empty())
-                return "请求未指明程序代号";
-            if (Trim(header[5].ToString()).empty())
-                return "请求未指明用户";
-        } catch (const VariantError& e) {
-            return std::string("请求表头无法读取：") + e.what();
-        }
-        return {};
     }
 
     const Variant& Item(const Variant& array, int offset)
@@ -178,8 +155,10 @@ TdmReportCounter::TdmReportCounter(const std::string& databasePath)
     AddMethod("DeleteConTable", [this](std::span<Variant> a) { return DeleteConTable(a); });
     AddMethod("ChangeConName", [this](std::span<Variant> a) { return ChangeConName(a); });
     AddMethod("LoadTable", [this](std::span<Variant> a) { return LoadTable(a); });
-    AddMethod("AS_GetProviderNames",
-        [](std::span<Variant>) { return Variant::ArrayOf({ Wide(kProvider) }); });
+    AddMethod("AS_GetProviderNames", [](std::span<Variant> a) {
+        NoMoreThan("AS_GetProviderNames", a, 0);
+        return Variant::ArrayOf({ Wide(kProvider) });
+    });
     AddMethod("AS_GetRecords", [this](std::span<Variant> a) { return GetRecords(a); });
 }
 
@@ -193,53 +172,60 @@ ReportStorePool::Lease TdmReportCounter::Store()
 Variant TdmReportCounter::Request(std::span<Variant> args, bool withComputer)
 {
     const char* member = withComputer ? "Request1" : "Request";
-    NeedArgs(member, args, withComputer ? 2 : 1);
+    const size_t expected = withComputer ? 2 : 1;
+    NeedArgs(member, args, expected);
     errorDescript_.clear();
-    const std::string problem = RequestProblem(args[0]);
-    if (!problem.empty()) {
-        errorDescript_ = problem;
+    auto refuse = [this](std::string why) {
+        errorDescript_ = std::move(why);
         return Wide("ERROR");
-    }
+    };
+    if (args.size() > expected)
+        return refuse(std::string(member) + " 只接受 " + std::to_string(expected)
+            + " 个参数，实际为 " + std::to_string(args.size()) + " 个");
+    Variant request = args[0];
+    const std::string key = TakeRequestKey(request);
+    if (auto problem = RequestProblem(request, ClockStamp(ClockNow())); !problem.empty())
+        return refuse(problem);
+    if (withComputer)
+        if (auto problem = ComputerNameProblem(args[1]); !problem.empty())
+            return refuse(problem);
     try {
         const auto store = Store();
         const std::string refusal = store->Setting("RequestFailure");
-        if (!Trim(refusal).empty()) {
-            errorDescript_ = refusal;
-            return Wide("ERROR");
-        }
-        const Variant& header = args[0].Items()[0];
+        if (!Trim(refusal).empty())
+            return refuse(refusal);
+        const Variant& header = request.Items()[0];
+        if (auto why = TProgramAllowList::RefusalIn(*store, header[1].ToString()); !why.empty())
+            return refuse(why);
         JobRecord job;
         job.programme = UpperCase(header[1].ToString());
         job.company = header[4].ToString();
         job.creator = header[5].ToString();
         job.dbName = header[6].ToString();
         job.kind = header[9].ToString();
-        job.mode = header.Count() >= 10 && header[10].IsNumeric() ? header[10].ToInt() : 0;
+        job.mode = header.Count() >= 10 ? header[10].ToInt() : 0;
         job.runAt = header.Count() >= 11 ? ReportStore::DateTimeText(header[11]) : std::string();
         job.computer = withComputer ? args[1].ToString() : std::string();
+        job.requestKey = key;
         static const std::string kStatus[] = { "Q", "R", "S", "P" };
-        job.status = kStatus[args[0].Items().size() == 5 ? 3
-                : job.mode == 1 || job.mode == 2         ? job.mode
-                                                         : 0];
-        job.request = args[0];
-        if (args[0].Items().size() == 5) {
+        job.status = kStatus[request.Items().size() == 5 ? 3 : job.mode];
+        if (request.Items().size() == 5) {
             std::string why;
-            job.repeat = RepeatOf(args[0].Items()[3], args[0].Items()[4], why);
-            if (!why.empty()) {
-                errorDescript_ = why;
-                return Wide("ERROR");
-            }
+            job.repeat = RepeatOf(request.Items()[3], request.Items()[4], why);
+            if (!why.empty())
+                return refuse(why);
         }
+        job.request = std::move(request);
         return Wide(store->AddJob(std::move(job)));
     } catch (const std::exception& e) {
-        errorDescript_ = std::string("服务器无法登记此工作：") + e.what();
-        return Wide("ERROR");
+        return refuse(std::string("服务器无法登记此工作：") + e.what());
     }
 }
 
 Variant TdmReportCounter::UpdateStatus(std::span<Variant> args)
 {
     NeedArgs("UpdateStatus1", args, 2);
+    NoMoreThan("UpdateStatus1", args, 3);
     try {
         const std::string jobId = Trim(args[0].ToString());
         const std::string error = Trim(args[1].ToString());
@@ -256,6 +242,7 @@ Variant TdmReportCounter::UpdateStatus(std::span<Variant> args)
 Variant TdmReportCounter::GetPower(std::span<Variant> args)
 {
     NeedArgs("GetPower", args, 1);
+    NoMoreThan("GetPower", args, args[0].IsArray() ? 1 : 4);
     // [DbName, UserID, ModuleID, ""]; the parts as separate arguments are taken as well.
     std::vector<std::string> t;
     if (args[0].IsArray())
@@ -276,6 +263,7 @@ Variant TdmReportCounter::GetPower(std::span<Variant> args)
 Variant TdmReportCounter::InsertConTable(std::span<Variant> args)
 {
     NeedArgs("InsertConTable", args, 1);
+    NoMoreThan("InsertConTable", args, 1);
     const auto t = Texts(args[0], 7, "InsertConTable");
     bool replace = false;
     try {
@@ -300,6 +288,7 @@ Variant TdmReportCounter::InsertConTable(std::span<Variant> args)
 Variant TdmReportCounter::DeleteConTable(std::span<Variant> args)
 {
     NeedArgs("DeleteConTable", args, 1);
+    NoMoreThan("DeleteConTable", args, 1);
     const auto t = Texts(args[0], 3, "DeleteConTable");
     try {
         if (!Store()->DeleteScheme(t[0], t[1], UpperCase(t[2])))
@@ -313,6 +302,7 @@ Variant TdmReportCounter::DeleteConTable(std::span<Variant> args)
 Variant TdmReportCounter::ChangeConName(std::span<Variant> args)
 {
     NeedArgs("ChangeConName", args, 2);
+    NoMoreThan("ChangeConName", args, 2);
     const auto from = Texts(args[0], 3, "ChangeConName");
     const auto to = Texts(args[1], 3, "ChangeConName");
     if (from[1] != to[1] || !SameText(from[2], to[2]))
@@ -339,6 +329,7 @@ Variant TdmReportCounter::ChangeConName(std::span<Variant> args)
 Variant TdmReportCounter::LoadTable(std::span<Variant> args)
 {
     NeedArgs("LoadTable", args, 1);
+    NoMoreThan("LoadTable", args, 1);
     const auto t = Texts(args[0], 2, "LoadTable");
     Store(); // a database that cannot be opened fails here, where the caller expects the load
     loaded_ = true;
@@ -350,6 +341,7 @@ Variant TdmReportCounter::LoadTable(std::span<Variant> args)
 Variant TdmReportCounter::GetRecords(std::span<Variant> args)
 {
     NeedArgs("AS_GetRecords", args, 1);
+    NoMoreThan("AS_GetRecords", args, 1);
     if (!SameText(args[0].ToString(), kProvider))
         throw AutomationError("Provider not found: " + args[0].ToString());
     Variant names = Variant::ArrayOf({ Wide("NCONDITION"), Wide("CREATOR"), Wide("PROGRAMME"),

@@ -6,6 +6,8 @@
 // Members (late-bound, names without regard to case; texts answered as wide texts):
 //   Request(RequestArray)                  -> job identifier, or "ERROR" (see ErrorDescript)
 //   Request1(RequestArray, computer name)  -> the same, remembering the computer
+//                                          (both check the whole request first, RequestAcceptance.h,
+//                                          and take only program codes of the program table)
 //   UpdateStatus1(job id (by ref), error text, date and time)   records how a run ended
 //   ErrorDescript (property)               -> the description of the last failure
 //   SQLType (property)                     -> integer setting "SQLType"
@@ -18,6 +20,7 @@
 //   LoadTable([UserID, ModuleID])          selects the rows "pvdConSave" delivers
 //   AS_GetProviderNames                    -> ["pvdConSave"]
 //   AS_GetRecords(provider name)           -> [[column names], [[row values], ...]]
+// A call with more arguments than its member takes fails (Request and Request1: "ERROR").
 
 #include "ReportStorePool.h"
 

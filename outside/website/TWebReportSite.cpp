@@ -5,7 +5,9 @@
 
 #include <httplib.h>
 
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace zrv {
@@ -16,6 +18,30 @@ namespace {
     {
         return "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>" + title
             + "</title></head><body><h1>" + title + "</h1><p>" + text + "</p></body></html>\n";
+    }
+
+    // The file `page` resolves to (every link followed) when it is a regular file inside the
+    // folder `root` resolves to; nothing otherwise. A link inside the report folder that points
+    // elsewhere (at /etc/passwd, say) is not served.
+    std::optional<std::filesystem::path> InsideRoot(
+        const std::string& root, const std::string& page)
+    {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const fs::path base = fs::canonical(root, ec);
+        if (ec)
+            return std::nullopt;
+        const fs::path file = fs::canonical(page, ec);
+        if (ec || !fs::is_regular_file(file, ec))
+            return std::nullopt;
+        auto b = base.begin();
+        auto f = file.begin();
+        for (; b != base.end(); ++b, ++f)
+            if (f == file.end() || *f != *b)
+                return std::nullopt;
+        if (f == file.end())
+            return std::nullopt;
+        return file;
     }
 
 } // namespace
@@ -33,7 +59,8 @@ TWebReportSite::TWebReportSite(std::string root)
                 return;
             }
             const std::string name = req.get_param_value("MainTable");
-            const auto page = reportout::FindReportHtml(root_, name);
+            const auto found = reportout::FindReportHtml(root_, name);
+            const auto page = found ? InsideRoot(root_, *found) : std::nullopt;
             std::ifstream in;
             if (page)
                 in.open(*page, std::ios::binary);

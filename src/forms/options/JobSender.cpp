@@ -5,7 +5,41 @@
 #include "lib/VariantCodePage.h"
 #include "platform/CodePage.h"
 
+#include <cstdio>
+#include <random>
+
 namespace zrv {
+
+std::string NewRequestKey()
+{
+    std::random_device random;
+    uint32_t w[4];
+    for (auto& part : w)
+        part = random();
+    char key[40];
+    std::snprintf(key, sizeof key, "{%08x-%04x-%04x-%04x-%04x%08x}", w[0], w[1] >> 16,
+        w[1] & 0xffff, w[2] >> 16, w[2] & 0xffff, w[3]);
+    return key;
+}
+
+Variant WithRequestKey(const Variant& request, const std::string& key)
+{
+    if (!request.IsArray() || request.Count() < 1 || !request[0].IsArray())
+        return request;
+    const Variant& header = request[0];
+    const int count = header.Count();
+    // Only a header of the window's layout: 1-based, item 2 counting its items.
+    if (header.LowBound() != 1 || count < 2 || !header[2].IsOrdinal() || header[2].ToInt() != count)
+        return request;
+    Variant longer = Variant::Array(1, count + 1);
+    for (int i = 1; i <= count; ++i)
+        longer[i] = header[i];
+    longer[2] = count + 1;
+    longer[count + 1] = Variant::Wide(key);
+    Variant keyed = request;
+    keyed[0] = longer;
+    return keyed;
+}
 
 Variant RequestForServer(const Variant& request) { return VariantFromCodePage(request, 936); }
 
@@ -21,8 +55,10 @@ TJobReply SendRunRequest(const Variant& server, const Variant& request)
 {
     TJobReply result;
     Variant reply;
-    if (const auto failure
-        = TryCall([&] { reply = ServerCalls::Request(server, RequestForServer(request)); })) {
+    if (const auto failure = TryCall([&] {
+            reply = ServerCalls::Request(
+                server, WithRequestKey(RequestForServer(request), NewRequestKey()));
+        })) {
         result.callFailure = failure->text;
         return result;
     }

@@ -20,8 +20,17 @@ struct TJobReply {
 // The request with every text inside it made wide text read from code page 936.
 Variant RequestForServer(const Variant& request);
 
-// Calls "Request" with the converted request. A call that fails, and a reply that is "ERROR",
-// empty or not a text at all, is a refusal: a job needs an identifier to be followed.
+// A new request key "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" (random hexadecimal digits): one per
+// confirmation, so that the server answers a request it already took with the same job.
+std::string NewRequestKey();
+// The request with `key` as one more header item after the window's own, counted in header
+// item 2; every other item stays where it is. A request whose header is not of the window's
+// layout (1-based, item 2 its item count) is returned as it is.
+Variant WithRequestKey(const Variant& request, const std::string& key);
+
+// Calls "Request" with the converted request and a new request key. A call that fails, and a reply
+// that is "ERROR", empty or not a text at all, is a refusal: a job needs an identifier to be
+// followed.
 TJobReply SendRunRequest(const Variant& server, const Variant& request);
 
 // Whether a reply of "Request" names an accepted job.

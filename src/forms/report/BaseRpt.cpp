@@ -545,8 +545,9 @@ std::string TfrmBaseRpt::RegisterJob()
     Variant reply;
     registerCallFailure_.clear();
     if (const auto failure = TryCall([&] {
-            reply = ServerCalls::Request1(
-                AppServer(), RequestForServer(RequestArray()), ComputerNameOrUnknown());
+            reply = ServerCalls::Request1(AppServer(),
+                WithRequestKey(RequestForServer(RequestArray()), NewRequestKey()),
+                ComputerNameOrUnknown());
         })) {
         registerCallFailure_ = failure->text;
         return "ERROR";

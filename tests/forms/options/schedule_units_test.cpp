@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <map>
+#include <regex>
 
 namespace zrv::test {
 namespace {
@@ -341,6 +342,34 @@ namespace {
             ServerFailureText(Variant(std::static_pointer_cast<Dispatch>(server))), "磁盘已满");
         EXPECT_FALSE(SendRunRequest(Variant(), request).accepted) << "no server object";
         EXPECT_EQ(ServerFailureText(Variant()), "");
+    }
+
+    TEST(JobReply, EachConfirmationAddsItsOwnKeyAfterTheHeaderItems)
+    {
+        Variant header = Variant::Array(1, 12);
+        for (int i = 1; i <= 12; ++i)
+            header[i] = Variant::Wide("item " + std::to_string(i));
+        header[2] = 12;
+        const Variant request = Variant::ArrayOf({ header, Variant::Array(1, 0) });
+        const std::string a = NewRequestKey(), b = NewRequestKey();
+        EXPECT_NE(a, b);
+        const std::regex shape(
+            R"(\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\})");
+        EXPECT_TRUE(std::regex_match(a, shape)) << a;
+
+        const Variant keyed = WithRequestKey(request, a);
+        const Variant& h = keyed[0];
+        ASSERT_EQ(h.LowBound(), 1);
+        ASSERT_EQ(h.Count(), 13);
+        EXPECT_EQ(h[2], Variant(13));
+        for (int i : { 1, 3, 12 })
+            EXPECT_EQ(h[i], header[i]);
+        EXPECT_EQ(h[13], Variant::Wide(a));
+        EXPECT_EQ(keyed[1], request[1]);
+        // Anything else is sent as it is.
+        const Variant odd
+            = Variant::ArrayOf({ Variant::ArrayOf({ Variant("KVSR58"), Variant(2) }) });
+        EXPECT_EQ(WithRequestKey(odd, a), odd);
     }
 
     TEST(ComputerName, TheWholeHostNameIsRead)

@@ -5,16 +5,20 @@
 #include "AppServerListener.h"
 #include "AppServerTestSupport.h"
 #include "ReportCounterS.h"
+#include "ServerProcess.h"
 
 #include "platform/SocketConnection.h"
 #include "platform/VariantStream.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -49,6 +53,20 @@ public:
         ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
             static_cast<ssize_t>(bytes.size()));
     }
+    // The next frame from the server; nothing when the connection ends first.
+    std::optional<ReplyFrame> Answer() const
+    {
+        std::string header(kFrameHeaderSize, '\0');
+        if (::recv(fd_, header.data(), header.size(), MSG_WAITALL)
+            != static_cast<ssize_t>(header.size()))
+            return std::nullopt;
+        std::string payload(ReadFrameHeader(header).payloadSize, '\0');
+        if (!payload.empty()
+            && ::recv(fd_, payload.data(), payload.size(), MSG_WAITALL)
+                != static_cast<ssize_t>(payload.size()))
+            return std::nullopt;
+        return std::get<ReplyFrame>(DecodeFrame(header + payload));
+    }
 
 private:
     int fd_ = -1;
@@ -64,15 +82,18 @@ std::string HeaderAnnouncing(uint32_t size)
     return h;
 }
 
-long ResidentKiB()
+// A figure of /proc/<pid>/status in KiB ("VmRSS", "VmHWM").
+long StatusKiB(const std::string& field, const std::string& pid = "self")
 {
-    std::ifstream status("/proc/self/status");
+    std::ifstream status("/proc/" + pid + "/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stol(line.substr(field.size() + 1));
     return -1;
 }
+
+long ResidentKiB() { return StatusKiB("VmRSS"); }
 
 struct LoggedServer {
     explicit LoggedServer(const std::string& database)
@@ -219,4 +240,111 @@ TEST(AppServerLimits, AFullServerMakesNewClientsWaitAndShedsLongIdleOnes)
     fifth.Open();
     EXPECT_EQ(fifth.AppServer()->Get("SQLType").ToInt(), 1);
     EXPECT_TRUE(logged.Logged("closed while idle to make room for another client")) << logged.Log();
+}
+
+TEST(AppServerLimits, ObjectsRatesAndFrameMemoryAreBoundedPerClientAndInAll)
+{
+    TempDatabase db;
+    LoggedServer logged(db.Path());
+    TListenerLimits limits;
+    limits.maxObjects = 3;
+    limits.minRate = 4096;
+    limits.rateGrace = 200ms;
+    limits.frameBudget = 3 << 20;
+    limits.budgetWait = 300ms;
+    logged.server.SetLimits(limits);
+    const int port = logged.server.Start("127.0.0.1", 0);
+
+    // A connection holds at most three objects; releasing one makes room.
+    RawClient creator(port);
+    ASSERT_TRUE(creator.Connected());
+    for (uint32_t id = 1; id <= 4; ++id)
+        creator.Send(EncodeFrame(CreateFrame { id, kProgId }));
+    for (uint32_t id = 1; id <= 4; ++id) {
+        const auto a = creator.Answer();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->callId, id);
+        EXPECT_EQ(a->ok, id <= 3) << a->error;
+    }
+    creator.Send(EncodeFrame(ReleaseFrame { 2 }) + EncodeFrame(CreateFrame { 5, kProgId }));
+    EXPECT_TRUE(creator.Answer()->ok);
+
+    // A frame trickling in below the rate loses its connection once the grace time is over.
+    {
+        RawClient trickler(port);
+        trickler.Send(HeaderAnnouncing(1000) + "x");
+        EXPECT_FALSE(trickler.Answer());
+        EXPECT_TRUE(logged.Logged("slower than 4096 bytes a second")) << logged.Log();
+    }
+
+    // A 900 KiB frame costs 2.7 MiB of the 3 MiB budget while it arrives; a second large frame
+    // waits for it, and is answered "busy" when it does not come free in time. Small frames pass.
+    CallFrame big { 7, 99, "GetPower", InvokeKind::Method,
+        { Variant(std::string(900 << 10, 'b')) } };
+    const std::string bigFrame = EncodeFrame(big);
+    RawClient holder(port), second(port);
+    const size_t part = 100 << 10; // well above the rate for the rest of the test
+    holder.Send(bigFrame.substr(0, part)); // and then nothing for now
+    for (int i = 0; i < 200 && logged.server.BudgetInUse() == 0; ++i)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_GT(logged.server.BudgetInUse(), size_t(2) << 20);
+    second.Send(bigFrame);
+    auto busy = second.Answer();
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(busy->callId, 7u);
+    EXPECT_FALSE(busy->ok);
+    EXPECT_NE(busy->error.find("busy"), std::string::npos) << busy->error;
+    creator.Send(EncodeFrame(CallFrame { 8, 1, "SQLType", InvokeKind::PropertyGet, {} }));
+    EXPECT_TRUE(creator.Answer()->ok) << "small frames do not wait";
+    // Once the first frame is complete, the budget is free again and the same frame is served.
+    holder.Send(bigFrame.substr(part));
+    const auto first = holder.Answer();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->error, "Unknown object handle 99");
+    second.Send(bigFrame);
+    EXPECT_EQ(second.Answer()->error, "Unknown object handle 99");
+    EXPECT_EQ(logged.server.BudgetInUse(), 0u);
+}
+
+TEST(AppServerLimits, TwoHundredClientsSendingFifteenMiBEachLeaveTheServerWithinItsBudget)
+{
+    TempDatabase db;
+    const long budgetMiB = 64;
+    test::ServerProcess server(db.Path(),
+        { "--no-jobs", "--frame-budget", std::to_string(budgetMiB), "--budget-wait", "600" });
+    const std::string pid = std::to_string(server.Pid());
+    const long before = StatusKiB("VmRSS", pid);
+
+    const CallFrame call { 1, 1, "GetPower", InvokeKind::Method,
+        { Variant(std::string((15u << 20) - 64, 'x')) } };
+    const std::string frame = EncodeFrame(call);
+    std::atomic<int> answered { 0 };
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 200; ++i)
+        clients.emplace_back([&] {
+            RawClient c(server.Port());
+            if (!c.Connected())
+                return;
+            c.Send(frame);
+            const auto a = c.Answer();
+            if (a && a->callId == 1 && a->error == "Unknown object handle 1")
+                ++answered;
+        });
+    for (auto& t : clients)
+        t.join();
+    const long peak = StatusKiB("VmHWM", pid);
+    EXPECT_EQ(answered.load(), 200);
+    // Each frame was read whole, decoded and answered, one or two at a time.
+    EXPECT_LT(peak - before, budgetMiB * 1024) << "resident KiB at the start: " << before;
+    // After the burst the memory goes back to the system.
+    long after = StatusKiB("VmRSS", pid);
+    for (int i = 0; i < 500 && after - before > 16 * 1024; ++i) {
+        std::this_thread::sleep_for(20ms);
+        after = StatusKiB("VmRSS", pid);
+    }
+    EXPECT_LT(after - before, 16 * 1024);
+    std::printf("frames of 15 MiB from 200 clients: resident %ld KiB at the start, peak %ld KiB, "
+                "%ld KiB after (budget %ld MiB)\n",
+        before, peak, after, budgetMiB);
+    EXPECT_TRUE(server.Stop());
 }

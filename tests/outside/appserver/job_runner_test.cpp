@@ -217,11 +217,21 @@ namespace {
 
     TEST_F(JobRunnerTest, AProgramCodeThatIsNoPlainNameLoadsNoLibrary)
     {
+        // The server refuses such codes when it accepts a request; a job stored before that
+        // check (or written into the database by other means) still loads nothing.
         std::vector<std::string> ids;
         for (const char* code : { "../fakesvr/KVSR58", "/tmp/KVSR58", "KVSR58 ", "KV.SR58" }) {
             Variant request = RunRequest("DS", 3, 1);
             request[0][1] = Variant::Wide(code);
-            ids.push_back(Send(request));
+            EXPECT_EQ(counter_->Call("Request", { request }).ToString(), "ERROR");
+            JobRecord job;
+            job.programme = code;
+            job.creator = "DS";
+            job.kind = "R";
+            job.mode = 1;
+            job.status = "R";
+            job.request = request;
+            ids.push_back(ReportStore(db_.Path()).AddJob(job));
         }
         auto runner = Runner();
         EXPECT_EQ(runner->RunDue(), 4);

@@ -1,8 +1,10 @@
 #include "AppServerTestSupport.h"
+#include "ProgramAllowList.h"
 #include "ReportCounterS.h"
 #include "ReportStore.h"
 
 #include "platform/Automation.h"
+#include "platform/Clock.h"
 #include "platform/VariantStream.h"
 #include "support/ScopedEnvironment.h"
 
@@ -27,6 +29,8 @@ protected:
     DispatchPtr Create() { return CreateObject(kProgId); }
 
     TempDatabase db;
+    // Timed and repeating requests are checked against "now": the morning before their runs.
+    TScopedClock clock { FixedClock(LocalClockTime(2024, 5, 7, 8, 0, 0)) };
 };
 
 Variant Key(
@@ -218,6 +222,155 @@ TEST_F(ReportCounter, MalformedOrRefusedRequestsAnswerErrorWithADescription)
     EXPECT_EQ(app->Call("Request1", { RunRequest("DS"), Variant::Wide("PC") }).ToString(), "ERROR");
     EXPECT_EQ(app->Get("ErrorDescript").ToString(), "报表服务器维护中");
     EXPECT_TRUE(ReportStore(db.Path()).JobIds().empty());
+}
+
+TEST_F(ReportCounter, RequestsAreCheckedWhenTheyArriveAndRefusalsSayWhy)
+{
+    DispatchPtr app = Create();
+    auto with = [](int item, const Variant& value, int mode = 0) {
+        Variant r = RunRequest("DS", 3, mode);
+        r[0][item] = value;
+        return r;
+    };
+    auto conditions = [](int index, const Variant& value, bool label) {
+        Variant r = RunRequest("DS", 3);
+        r[label ? 1 : 2][index] = value;
+        return r;
+    };
+    Variant tooMany = RunRequest("DS", 300);
+    Variant ended = RunRequest("DS", 3, 2, true);
+    ended[3][3] = Variant::ArrayOf({ Variant::Wide("20240101"), 2, Variant::Wide("20240301") });
+    Variant badSchedule = RunRequest("DS", 3, 2, true);
+    badSchedule[3][2] = Variant::ArrayOf({ 1, Variant::ArrayOf({ Variant::Wide("2"), 9 }) });
+    const Variant nested = Variant::ArrayOf({ Variant::ArrayOf({ Variant::Wide("x") }) });
+
+    struct Case {
+        const char* name;
+        std::vector<Variant> args;
+        const char* says;
+    } cases[] = {
+        { "mode 7", { with(10, 7) }, "生成方式" },
+        { "mode -1", { with(10, -1) }, "生成方式" },
+        { "mode as text", { with(10, Variant::Wide("1")) }, "生成方式" },
+        { "mode as a boolean", { with(10, true) }, "生成方式" },
+        { "timed at \"tomorrow\"", { with(11, Variant::Wide("tomorrow"), 2) }, "生成时间" },
+        { "timed yesterday", { with(11, Variant::FromDate(45418.3), 2) }, "已经过去" },
+        { "timed in 20 years", { with(11, Variant::FromDate(45419.0 + 20 * 366), 2) }, "太远" },
+        { "user of 100,000 characters", { with(5, Variant::Wide(std::string(100000, 'u'))) },
+            "用户代号长度为 100000" },
+        { "user of 16 Chinese characters",
+            { with(5, Variant::Wide("用户名称用户名称用户名称用户名称")) }, "32 字节" },
+        { "company too long", { with(4, Variant::Wide(std::string(31, 'c'))) }, "公司代号" },
+        { "user as a number", { with(5, 42) }, "用户代号应为文字" },
+        { "generation time as text", { with(7, Variant::Wide("now")) }, "第 7 项" },
+        { "300 conditions", { tooMany }, "条件个数 300" },
+        { "label not a pair", { conditions(2, Variant::Wide("x"), true) }, "条件 2 的文字" },
+        { "value nested twice", { conditions(3, nested, false) }, "条件 3 的值" },
+        { "repeat range already over", { ended }, "已经结束" },
+        { "weekday 9", { badSchedule }, "周期设置无法读取" },
+        { "extra argument", { RunRequest("DS"), Variant::Wide("PC") }, "只接受 1 个参数" },
+        { "program not on the list", { with(1, Variant::Wide("KVSR99")) }, "不在服务器的程序表中" },
+        { "program code a path", { with(1, Variant::Wide("../x/KVSR58")) }, "不是合法的程序代号" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(app->Call("Request", c.args).ToString(), "ERROR");
+        EXPECT_NE(app->Get("ErrorDescript").ToString().find(c.says), std::string::npos)
+            << app->Get("ErrorDescript").ToString();
+    }
+    EXPECT_EQ(app->Call("Request1",
+                     { RunRequest("DS"), Variant::Wide(std::string(64, 'p')), Variant::Wide("") })
+                  .ToString(),
+        "ERROR");
+    EXPECT_EQ(
+        app->Call("Request1", { RunRequest("DS"), Variant::Wide(std::string(64, 'p')) }).ToString(),
+        "ERROR");
+    EXPECT_NE(app->Get("ErrorDescript").ToString().find("计算机名称"), std::string::npos);
+    EXPECT_TRUE(ReportStore(db.Path()).JobIds().empty());
+
+    // What the window sends is taken: every mode, a timed job later today, a 9-item header.
+    Variant shortHeader = RunRequest("DS", 2);
+    Variant nine = Variant::Array(1, 9);
+    for (int i = 1; i <= 9; ++i)
+        nine[i] = shortHeader[0][i];
+    nine[2] = 9;
+    shortHeader[0] = nine;
+    for (const Variant& r : { RunRequest("DS", 3, 0), RunRequest("DS", 3, 1),
+             RunRequest("DS", 3, 2), with(5, Variant::Wide("王小明")), shortHeader })
+        EXPECT_NE(app->Call("Request", { r }).ToString(), "ERROR")
+            << app->Get("ErrorDescript").ToString();
+
+    // Other calls refuse arguments they do not take, as failed calls.
+    EXPECT_THROW(app->Call("LoadTable", { Key("x"), Key("y") }), AutomationError);
+    EXPECT_THROW(app->Call("AS_GetProviderNames", { Variant(1) }), AutomationError);
+    EXPECT_THROW(app->Call("GetPower",
+                     { Variant::ArrayOf({ Variant::Wide("DB"), Variant::Wide("DS"),
+                           Variant::Wide("KVSR58"), Variant::Wide("") }),
+                         Variant(1) }),
+        AutomationError);
+}
+
+TEST_F(ReportCounter, ARepeatedRequestKeyAnswersTheSameJobForTheSameUserOnly)
+{
+    DispatchPtr app = Create();
+    auto keyed = [](const std::string& user, const std::string& key) {
+        Variant r = RunRequest(user, 3);
+        Variant header = Variant::Array(1, 15);
+        for (int i = 1; i <= 14; ++i)
+            header[i] = r[0][i];
+        header[2] = 15;
+        header[15] = Variant::Wide(key);
+        r[0] = header;
+        return r;
+    };
+    const std::string key = "{0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0}";
+    const std::string first = app->Call("Request", { keyed("DS", key) }).ToString();
+    ASSERT_NE(first, "ERROR") << app->Get("ErrorDescript").ToString();
+    // The reply was lost; the client sends the same request again, on another connection too.
+    EXPECT_EQ(app->Call("Request", { keyed("DS", key) }).ToString(), first);
+    EXPECT_EQ(
+        Create()->Call("Request1", { keyed("DS", key), Variant::Wide("PC") }).ToString(), first);
+    const std::string other = app->Call("Request", { keyed("WL", key) }).ToString();
+    EXPECT_NE(other, first);
+    const std::string fresh
+        = app->Call("Request", { keyed("DS", "{0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f1}") })
+              .ToString();
+    EXPECT_NE(fresh, first);
+
+    ReportStore store(db.Path());
+    EXPECT_EQ(store.JobIds().size(), 3u);
+    // The job keeps the request in the window's layout, without the key.
+    EXPECT_TRUE(store.Job(first)->request == RunRequest("DS", 3));
+    // A last item that is no key is an item of the layout: the header stays as sent.
+    Variant plain = keyed("DS", "not a key");
+    const std::string kept = app->Call("Request", { plain }).ToString();
+    ASSERT_NE(kept, "ERROR") << app->Get("ErrorDescript").ToString();
+    EXPECT_TRUE(store.Job(kept)->request == plain);
+}
+
+TEST_F(ReportCounter, TheProgramTableNamesTheModulesThatMayRun)
+{
+    TProgramAllowList list(db.Path());
+    EXPECT_EQ(list.Modules(), std::vector<std::string> { "KVSR58" });
+    struct Case {
+        const char* code;
+        bool allowed;
+    } cases[]
+        = { { "KVSR58", true }, { "kvsr58", true }, { "KVSR59", false }, { "../KVSR58", false },
+              { "/tmp/KVSR58", false }, { "KVSR58 ", false }, { "", false }, { "KV.SR58", false } };
+    for (const auto& c : cases)
+        EXPECT_EQ(list.Allows(c.code), c.allowed) << c.code;
+
+    list.Add("kvsr59");
+    EXPECT_TRUE(list.Allows("KVSR59"));
+    EXPECT_THROW(list.Add("KV/59"), std::invalid_argument);
+    DispatchPtr app = Create();
+    Variant r = RunRequest("DS");
+    r[0][1] = Variant::Wide("KVSR59");
+    EXPECT_NE(app->Call("Request", { r }).ToString(), "ERROR");
+    EXPECT_TRUE(list.Remove("KVSR59"));
+    EXPECT_EQ(app->Call("Request", { r }).ToString(), "ERROR");
+    EXPECT_FALSE(list.Allows("KVSR59"));
 }
 
 TEST_F(ReportCounter, RightsComeFromTheMostSpecificRow)

@@ -152,10 +152,26 @@ TEST_F(WebReportSiteTest, ServesTheWebFormOfAStoredReportAndNothingElse)
         std::string mainTable;
         int status;
     };
+    // Links inside the report folder: to a file outside it, to a folder outside it, and one that
+    // stays inside (served).
+    const fs::path reports = root_ / "reports";
+    const fs::path outside = root_ / "outside";
+    fs::create_directories(outside / "job");
+    std::ofstream(outside / "secret.html") << "secret";
+    std::ofstream(outside / "job" / "Hidden.html") << "secret";
+    const fs::path jobFolder = fs::path(ReportFile("20240706111111", ".html")).parent_path();
+    fs::create_symlink("/etc/passwd", jobFolder / "Passwd.html");
+    fs::create_symlink(outside / "secret.html", jobFolder / "Secret.html");
+    fs::create_symlink(outside / "job", reports / "linked-job");
+    fs::create_symlink(ReportFile("20240706111111", ".html"), jobFolder / "Alias.html");
     const Case cases[] = {
         { "unknown report", "KVSR5820240706999999202407060001", 404 },
         { "a path outside the folder", "..%2F..%2Fetc%2Fpasswd", 404 },
         { "no report name", "", 400 },
+        { "a link to /etc/passwd", "Passwd", 404 },
+        { "a link to a file outside", "Secret", 404 },
+        { "a linked folder outside", "Hidden", 404 },
+        { "a link that stays inside", "Alias", 200 },
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
