@@ -1,5 +1,7 @@
 #include "JobServices.h"
 
+#include "ProgramAllowList.h"
+
 #include "ReportOutput.h"
 #include "ReportStore.h"
 
@@ -77,6 +79,15 @@ TJobRunnerOptions DefaultJobRunnerOptions(const std::string& databasePath)
         o.workers.memoryLimitMB = number("ReportMemoryLimit", o.workers.memoryLimitMB);
     } catch (const StoreError&) {
     }
+    // Only the libraries of the modules the program table lists run, whatever reached the store.
+    o.programAllowed = [databasePath](const std::string& code, std::string& reason) {
+        try {
+            reason = TProgramAllowList(databasePath).Refusal(code);
+        } catch (const StoreError& e) {
+            reason = std::string("服务器的程序表无法读取：") + e.what();
+        }
+        return reason.empty();
+    };
     o.alert = [](const std::string& text) { WriteAlertLog("JobRunner", text, "D"); };
     o.outputFolder = ReportOutputFolder();
     std::filesystem::create_directories(o.outputFolder);

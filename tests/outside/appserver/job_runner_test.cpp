@@ -4,6 +4,7 @@
 #include "DemoDatabase.h"
 #include "JobNotifier.h"
 #include "JobRunner.h"
+#include "JobServices.h"
 #include "ServerProcess.h"
 #include "dmReportCounter.h"
 
@@ -290,6 +291,34 @@ namespace {
         const auto run = runner->Jobs().Runs(id).at(0);
         EXPECT_EQ(run.status, "E");
         EXPECT_EQ(run.errorText, "程序 KVSR58 不在可运行之列");
+    }
+
+    // The servers' runners ask the program table: a job of a module it does not list (stored
+    // before the table said so, or written into the database by other means) starts no worker.
+    TEST_F(JobRunnerTest, TheServersRunnerRunsOnlyTheModulesOfTheProgramTable)
+    {
+        const std::string listed = Send(RunRequest("DS", 3, 1));
+        JobRecord other;
+        other.programme = "KVSR99";
+        other.creator = "DS";
+        other.kind = "R";
+        other.mode = 1;
+        other.status = "R";
+        other.request = RunRequest("DS", 3, 1);
+        other.request[0][1] = Variant::Wide("KVSR99");
+        const std::string unlisted = ReportStore(db_.Path()).AddJob(other);
+        auto runner = Runner([this](TJobRunnerOptions& o) {
+            o.programAllowed = DefaultJobRunnerOptions(db_.Path()).programAllowed;
+        });
+        std::vector<pid_t> workers;
+        runner->Workers().SetStartObserver([&workers](pid_t pid) { workers.push_back(pid); });
+        EXPECT_EQ(runner->RunDue(), 2);
+        EXPECT_EQ(workers.size(), 1u);
+        EXPECT_EQ(runner->Jobs().Runs(listed).at(0).status, "D");
+        const auto refused = runner->Jobs().Runs(unlisted).at(0);
+        EXPECT_EQ(refused.status, "E");
+        EXPECT_NE(refused.errorText.find("不在服务器的程序表中"), std::string::npos)
+            << refused.errorText;
     }
 
     // Nobody can be told when the recipient list cannot be read: the history, the log and the
