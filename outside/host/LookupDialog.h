@@ -25,6 +25,9 @@ public:
     QTableWidget* Table() const { return table_; }
     QLineEdit* FilterEdit() const { return filter_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QTableWidget* table_;
     QLineEdit* filter_;

@@ -115,7 +115,12 @@ namespace {
             ProcessAll();
             auto after = store->JobIds();
             ASSERT_EQ(after.size(), jobs.size() + 1);
-            const auto job = store->Job(after.back());
+            // The new one: jobs that earlier tests left on the real clock sort after it.
+            const auto added = std::find_if(after.begin(), after.end(), [&](const auto& id) {
+                return std::find(jobs.begin(), jobs.end(), id) == jobs.end();
+            });
+            ASSERT_NE(added, after.end());
+            const auto job = store->Job(*added);
             ASSERT_TRUE(job);
             EXPECT_EQ(RequestToJson(job->request), byKey);
             form->Free();
