@@ -4,6 +4,7 @@
 #include "ReportStore.h"
 
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -42,11 +43,14 @@ namespace {
     void FitColumns(QTableWidget* t)
     {
         QHeaderView* header = t->horizontalHeader();
+        const QFontMetrics fm(t->font());
         for (int c = 0; c < t->columnCount(); ++c) {
             if (c == t->columnCount() - 1 && header->stretchLastSection())
                 break;
-            const int wanted = std::max(
-                { header->sectionSize(c), t->sizeHintForColumn(c), header->sectionSizeHint(c) });
+            int wanted = std::max(header->sectionSize(c), header->sectionSizeHint(c));
+            for (int r = 0; r < t->rowCount(); ++r)
+                if (const QTableWidgetItem* item = t->item(r, c))
+                    wanted = std::max(wanted, fm.horizontalAdvance(item->text()) + 16);
             header->resizeSection(c, std::min(wanted, 420));
         }
     }
