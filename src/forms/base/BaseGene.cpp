@@ -582,9 +582,18 @@ void TfrmBaseGene::ArrangeControls()
 void TfrmBaseGene::FormKeyDown(TObject*, uint16_t& key, TShiftState shift)
 {
     const TShiftState mods = shift & ssModifiers;
-    if (SchemeListKey(key, mods)
-        || (key != VK_DELETE && !(key == VK_RETURN && mods == 0) && shortcuts_.Press(key, mods))) {
+    if (SchemeListKey(key, mods)) {
         key = 0;
+        return;
+    }
+    if (key != VK_DELETE && !(key == VK_RETURN && mods == 0) && shortcuts_.Has(key, mods)) {
+        const uint16_t pressed = key;
+        key = 0;
+        // A button's key leaves the focus in the field being typed in: the field is checked
+        // first, as though it were left, and a wrong value stops the button.
+        RunExitCheck(ActiveControl());
+        if (!checkFailed_)
+            shortcuts_.Press(pressed, mods);
         return;
     }
     switch (key) {
@@ -1487,7 +1496,8 @@ TModalResult TfrmBaseGene::PresentDialog(TMessageDialogRequest& request)
 {
     request.Caption = Caption();
     request.Owner = this;
-    const TModalResult result = ShowMessageDialog(request);
+    // While a box is up the focus leaves the window and comes back: no field is being left.
+    const TModalResult result = exitGuard_.Hold([&] { return ShowMessageDialog(request); });
     // No mouse capture may stay behind in the control the dialog interrupted.
     if (TWinControl* active = ActiveControl())
         active->PostMessage(WM_LBUTTONUP);

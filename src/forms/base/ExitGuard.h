@@ -18,6 +18,19 @@ public:
     // true). `check` returns whether the field passed; a field that did not pass gets the focus
     // back (unless it or a control inside it already has it) before the guard lets go.
     bool Run(TWinControl* field, const std::function<bool()>& check);
+    // Runs `work` (a message box of the window, say) as a check: the exits its focus moves fire
+    // check nothing.
+    template <typename F> auto Hold(F&& work)
+    {
+        const bool was = busy_;
+        busy_ = true;
+        struct TRestore {
+            bool& flag;
+            bool value;
+            ~TRestore() { flag = value; }
+        } restore { busy_, was };
+        return work();
+    }
 
 private:
     bool busy_ = false;

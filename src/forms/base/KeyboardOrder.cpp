@@ -82,6 +82,13 @@ void TShortcutKeys::Add(TControl* control, uint16_t key, TShiftState modifiers)
     control->SetShowHint(true);
 }
 
+bool TShortcutKeys::Has(uint16_t key, TShiftState modifiers) const
+{
+    modifiers &= ssModifiers;
+    return std::any_of(keys_.begin(), keys_.end(),
+        [&](const TEntry& e) { return e.key == key && e.modifiers == modifiers; });
+}
+
 bool TShortcutKeys::Press(uint16_t key, TShiftState modifiers)
 {
     modifiers &= ssModifiers;

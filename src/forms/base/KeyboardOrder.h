@@ -30,6 +30,8 @@ public:
     // without "&" marks when it has none). Adding the same key again replaces the old target.
     void Add(TControl* control, uint16_t key, TShiftState modifiers);
     void Clear() { keys_.clear(); }
+    // Whether the key belongs to a control.
+    bool Has(uint16_t key, TShiftState modifiers) const;
     // Clicks the control of the key when it is visible and enabled; true when it was clicked.
     bool Press(uint16_t key, TShiftState modifiers);
 

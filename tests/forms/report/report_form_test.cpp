@@ -735,6 +735,31 @@ namespace {
         }
     }
 
+    // A run key pressed while a field is being typed in checks the field first: a wrong code stops
+    // the run, a month is made its first and last day before it goes.
+    TEST_F(ReportForm, ARunKeyChecksTheFieldBeingTypedIn)
+    {
+        Open();
+        form->ed07->SetFocus();
+        ProcessAll();
+        form->ed07->SetText("ABC");
+        PressKey(Qt::Key_F5);
+        ProcessAll();
+        EXPECT_FALSE(LibraryArgs().IsArray()) << "the library ran";
+        EXPECT_EQ(Errors().size(), 1u);
+        EXPECT_EQ(form->ActiveControl(), form->ed07);
+
+        form->ed07->SetText("");
+        form->sp06->edBegin()->SetFocus();
+        ProcessAll();
+        form->sp06->SetBeginText("2024/05/  ");
+        PressKey(Qt::Key_F5);
+        ProcessAll();
+        EXPECT_EQ(form->sp06->FinalText(), "2024/05/31");
+        const Variant args = LibraryArgs();
+        ASSERT_TRUE(args.IsArray()) << "log: " << form->MessageTextLog();
+    }
+
     // A stray Esc does not throw away conditions the user typed: it asks, "No" by default.
     TEST_F(ReportForm, EscAsksBeforeDroppingChangedConditions)
     {
