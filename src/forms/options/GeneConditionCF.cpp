@@ -98,7 +98,7 @@ void TfrmGeneCondition::Prepare(
     // The limit as a user counts it; the server's is in bytes (a Chinese character takes two).
     if (lblNameLimit)
         lblNameLimit->SetCaption(
-            LookupText(kClass, "sProjNameLimit", true, "(最多10个汉字或20个字母)"));
+            LookupText(kClass, "sProjNameLimit", true, "(最多10个汉字)"));
 }
 
 void TfrmGeneCondition::edConNameChange(TObject*)
