@@ -3,9 +3,11 @@
 #include "HostTexts.h"
 #include "LookupSearch.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,11 +84,32 @@ LookupDialog::LookupDialog(const LookupQuestion& question, QWidget* parent)
     connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int, int) { accept(); });
     connect(
         filter_, &QLineEdit::textChanged, this, [this](const QString& text) { SetFilter(text); });
-    connect(filter_, &QLineEdit::returnPressed, table_, [this] { table_->setFocus(); });
+    // Enter in the search box takes the row the filter has ready; Up, Down and the page keys
+    // move through the rows without leaving the box.
+    connect(filter_, &QLineEdit::returnPressed, this, [this] {
+        if (!ChosenRows().empty())
+            accept();
+    });
+    filter_->installEventFilter(this);
 
     filter_->setText(QString::fromStdString(question.filter));
     SetFilter(filter_->text());
-    table_->setFocus();
+    // The cursor waits in the search box: what is typed first narrows the list at once.
+    filter_->selectAll();
+    filter_->setFocus();
+}
+
+bool LookupDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == filter_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp
+            || key == Qt::Key_PageDown) {
+            QCoreApplication::sendEvent(table_, event);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void LookupDialog::SetFilter(const QString& text)

@@ -28,6 +28,9 @@ public:
     QTableWidget* Table() const { return table_; }
     QLineEdit* FilterEdit() const { return filter_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QString Tr(const char* simplified) const; // a text of the dialog in its language
 

@@ -4,10 +4,12 @@
 #include "ReportStore.h"
 
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -35,6 +37,23 @@ namespace {
         t->verticalHeader()->setVisible(false);
         t->horizontalHeader()->setStretchLastSection(true);
         return t;
+    }
+
+    // Columns grow to what they hold and never shrink back: a selection or a refresh that
+    // empties a table leaves the columns where the reader had them.
+    void FitColumns(QTableWidget* t)
+    {
+        QHeaderView* header = t->horizontalHeader();
+        const QFontMetrics fm(t->font());
+        for (int c = 0; c < t->columnCount(); ++c) {
+            if (c == t->columnCount() - 1 && header->stretchLastSection())
+                break;
+            int wanted = std::max(header->sectionSize(c), header->sectionSizeHint(c));
+            for (int r = 0; r < t->rowCount(); ++r)
+                if (const QTableWidgetItem* item = t->item(r, c))
+                    wanted = std::max(wanted, fm.horizontalAdvance(item->text()) + 16);
+            header->resizeSection(c, std::min(wanted, 420));
+        }
     }
 
     void SetRow(QTableWidget* t, int row, const QStringList& cells)
@@ -157,6 +176,9 @@ JobsWindow::JobsWindow(std::string databasePath, std::string demoDatabasePath, Q
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this] { Refresh(); });
     timer->start(3000);
+    // Esc closes the window, as it does every window of the shell.
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
     resize(900, 560);
 }
 
@@ -202,7 +224,7 @@ void JobsWindow::Refresh()
         if (j.jobId == selected)
             select = static_cast<int>(i);
     }
-    jobs_->resizeColumnsToContents();
+    FitColumns(jobs_);
     if (select >= 0)
         jobs_->selectRow(select);
     status_->setText(QStringLiteral("用户 %1 的工作：%2 个").arg(Q(user_)).arg(rows.size()));
@@ -236,7 +258,7 @@ void JobsWindow::ShowHistory()
             runs_->item(static_cast<int>(i), 5)->setData(Qt::UserRole, Q(r.output));
             runs_->item(static_cast<int>(i), 5)->setToolTip(Q(r.output));
         }
-        runs_->resizeColumnsToContents();
+        FitColumns(runs_);
         const auto notes = store_->Notes(job);
         notes_->setRowCount(static_cast<int>(notes.size()));
         for (size_t i = 0; i < notes.size(); ++i) {
@@ -246,7 +268,7 @@ void JobsWindow::ShowHistory()
                     Q(n.address), n.status == "Y" ? QStringLiteral("已发") : QStringLiteral("未发"),
                     Q(n.detail) });
         }
-        notes_->resizeColumnsToContents();
+        FitColumns(notes_);
     } catch (const std::exception& e) {
         status_->setText(QStringLiteral("无法读取运行记录：%1").arg(e.what()));
     }
@@ -277,7 +299,7 @@ void JobsWindow::ShowMessages()
                     reinterpret_cast<const char*>(sqlite3_column_text(s, c)));
             SetRow(messages_, row++, cells);
         }
-        messages_->resizeColumnsToContents();
+        FitColumns(messages_);
     }
     sqlite3_finalize(s);
     sqlite3_close(db);

@@ -3,6 +3,7 @@
 #include "config/OrvaneINI.h"
 #include "lang/CodeConvertible.h"
 #include "lang/Translator.h"
+#include "lib/StrFields.h"
 #include "platform/components/Application.h"
 #include "platform/components/ComboBox.h"
 #include "platform/components/Font.h"
@@ -280,8 +281,8 @@ void TCodeConverter::ApplyFont(int mode, TFont& font)
     }
 }
 
-TModalResult TCodeConverter::ShowMessageDialog(
-    const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
+TModalResult TCodeConverter::ShowMessageDialog(const std::string& text, TMsgDlgType type,
+    TMsgDlgButtons buttons, std::optional<TMsgDlgBtn> defaultButton)
 {
     if (text.empty())
         return mrNone;
@@ -291,6 +292,15 @@ TModalResult TCodeConverter::ShowMessageDialog(
         r.Text += "      ";
     r.Type = type;
     r.Buttons = buttons;
+    r.DefaultButton = defaultButton;
+    // A Chinese interface names the buttons in Chinese, as every other box of the window does.
+    if (uiCodePage_ != "437")
+        for (int b = mbYes; b <= mbHelp; ++b) {
+            const auto button = static_cast<TMsgDlgBtn>(b);
+            if (buttons & DlgButton(button))
+                r.ButtonCaptions[button]
+                    = ToDisplay(Variant(DialogButtonCaption(MsgDlgButtonName(button)))).ToString();
+        }
     if (auto* form = dynamic_cast<TCustomForm*>(Owner())) {
         if (form->WindowState() == TWindowState::wsMinimized)
             form->SetWindowState(TWindowState::wsNormal);

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zrv {
@@ -70,8 +71,8 @@ public:
     // A message dialog for the owner window: nothing (0) for an empty text; six blanks after
     // the text when the interface or system code page is "936"; the owner restored when it is
     // minimised; the owner's caption; the font of the interface code page. The button pressed.
-    TModalResult ShowMessageDialog(
-        const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
+    TModalResult ShowMessageDialog(const std::string& text, TMsgDlgType type,
+        TMsgDlgButtons buttons, std::optional<TMsgDlgBtn> defaultButton = {});
     // The font rule: modes 0, 1 and 4 give "SimSun" with character set 134, modes 2 and 3
     // "SimSun" with 136; other modes leave the font alone.
     static void ApplyFont(int mode, TFont& font);

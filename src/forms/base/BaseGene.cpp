@@ -7,6 +7,7 @@
 #include "forms/base/FieldChecks.h"
 #include "forms/base/HandlerGuard.h"
 #include "forms/base/HostCalls.h"
+#include "forms/base/KeyboardOrder.h"
 #include "forms/base/LookupService.h"
 #include "forms/base/ObjBrkr.h"
 #include "forms/base/PageEndRule.h"
@@ -64,6 +65,10 @@ namespace {
             && std::isalnum(static_cast<unsigned char>(title.back()));
         return title + (latin ? " [" : "[") + company + "]";
     }
+
+    // Posted by the window to itself when it is shown and when another page is chosen: the
+    // page, laid out by then, grows with the window from now on.
+    constexpr uint32_t WM_GROWPAGE = WM_USER + 20; // 1044
 
     // The window the shell passes when the module runs as a program of its own.
     Variant StandAloneContext()
@@ -445,7 +450,60 @@ void TfrmBaseGene::FormShow(TObject* sender)
     }
     ConvertTexts();
     Guarded([this] { LoadSchemeList(); });
+    ArrangeKeyboard();
+    PostMessage(WM_GROWPAGE);
+    MarkConditionsUnchanged();
 }
+
+void TfrmBaseGene::ArrangeKeyboard()
+{
+    // Tab runs through the conditions, then the buttons below them, then the scheme list.
+    if (pgOption)
+        pgOption->SetTabOrder(0);
+    if (Panel1)
+        Panel1->SetTabOrder(1);
+    if (pnlCondition)
+        pnlCondition->SetTabOrder(2);
+    OrderTabsByPosition(Panel1);
+    shortcuts_.Clear();
+    shortcuts_.Add(btnOk, VK_RETURN, ssCtrl);
+    shortcuts_.Add(btnInsert, 'S', ssCtrl);
+    shortcuts_.Add(btnOpen, VK_RETURN, 0);
+    shortcuts_.Add(btnDelete, VK_DELETE, 0);
+    if (lstCondition) {
+        const std::string tag = " (Ctrl+L)";
+        const std::string hint = lstCondition->Hint();
+        if (hint.find(tag) == std::string::npos)
+            lstCondition->SetHint(
+                (hint.empty() ? LookupText(kClass, "sSchemeList", true, "方案列表") : hint) + tag);
+        lstCondition->SetShowHint(true);
+    }
+}
+
+bool TfrmBaseGene::SchemeListKey(uint16_t key, TShiftState mods)
+{
+    if (!lstCondition || !pnlCondition || !pnlCondition->Visible())
+        return false;
+    if (key == 'L' && mods == ssCtrl) {
+        if (lstCondition->CanFocus())
+            lstCondition->SetFocus();
+        if (!lstCondition->Selected() && lstCondition->Items()->Count() > 0)
+            lstCondition->SetSelected(lstCondition->Items()->Item(0));
+        return true;
+    }
+    // Enter restores and Del deletes the chosen scheme only in the list (not while a name is
+    // being edited there): elsewhere Enter moves on and Del deletes text.
+    if ((key == VK_RETURN || key == VK_DELETE) && mods == 0)
+        return ActiveControl() == lstCondition && !lstCondition->IsEditing()
+            && shortcuts_.Press(key, mods);
+    return false;
+}
+
+std::string TfrmBaseGene::ConditionsText() { return {}; }
+
+void TfrmBaseGene::MarkConditionsUnchanged() { conditionsAtRest_ = ConditionsText(); }
+
+bool TfrmBaseGene::ConditionsChanged() { return ConditionsText() != conditionsAtRest_; }
 
 void TfrmBaseGene::FocusFirstControl()
 {
@@ -469,7 +527,12 @@ void TfrmBaseGene::FocusFirstControl()
     }
 }
 
-void TfrmBaseGene::pgOptionChange(TObject*) { FocusFirstControl(); }
+void TfrmBaseGene::pgOptionChange(TObject*)
+{
+    // A page shown for the first time is laid out once this has returned.
+    PostMessage(WM_GROWPAGE);
+    FocusFirstControl();
+}
 
 void TfrmBaseGene::pgOptionChanging(TObject*, bool& allowChange)
 {
@@ -529,8 +592,29 @@ void TfrmBaseGene::ArrangeControls()
 void TfrmBaseGene::FormKeyDown(TObject*, uint16_t& key, TShiftState shift)
 {
     const TShiftState mods = shift & ssModifiers;
+    if (SchemeListKey(key, mods)) {
+        key = 0;
+        return;
+    }
+    if (key != VK_DELETE && !(key == VK_RETURN && mods == 0) && shortcuts_.Has(key, mods)) {
+        const uint16_t pressed = key;
+        key = 0;
+        // A button's key leaves the focus in the field being typed in: the field is checked
+        // first, as though it were left, and a wrong value stops the button.
+        RunExitCheck(ActiveControl());
+        if (!checkFailed_)
+            shortcuts_.Press(pressed, mods);
+        return;
+    }
     switch (key) {
     case VK_ESCAPE:
+        // A stray Esc must not throw away conditions the user has typed: changed ones are
+        // given up only when the user says so.
+        key = 0;
+        if (ConditionsChanged()
+            && !log_.AskBeforeLosing(LookupText(
+                kClass, "sDiscardConditions", true, "条件已修改，确定要放弃并关闭窗口吗？")))
+            break;
         Close();
         break;
     case VK_F1:
@@ -648,37 +732,69 @@ void TfrmBaseGene::DateFieldExit(TObject* sender)
 
 void TfrmBaseGene::RunDateHook(TObject* sender, bool entering)
 {
-    // The focus moves while a failed check puts it back and reports: the hooks that fire
-    // meanwhile belong to this check and do not check again.
-    if (dateHookBusy_)
+    // While a check runs, the focus passes through other fields (to its message and back): their
+    // hooks belong to that check and do nothing.
+    if (exitGuard_.Busy())
         return;
-    dateHookBusy_ = true;
-    checkFailed_ = false;
     auto* control = dynamic_cast<TWinControl*>(sender);
-    if (control && ListHasName(dateFields_, control->Name())) {
-        checkFailed_ = !CheckDate(control, entering);
-        if (checkFailed_ && !entering) {
-            // The edit that failed has the focus now and keeps it after the message.
-            focusAfterError_ = ActiveControl();
-            ShowMessageCode("E;000005");
-        }
+    const bool listed = control && ListHasName(dateFields_, control->Name());
+    if (entering) {
+        checkFailed_ = listed && !CheckDate(control, true);
+        if (!checkFailed_)
+            DateHandlers.CallKept(control, "OnEnter", sender);
+        return;
     }
-    dateHookBusy_ = false;
-    if (!checkFailed_)
-        DateHandlers.CallKept(control, entering ? "OnEnter" : "OnExit", sender);
+    const bool passed = ExitCheck(control, [&] {
+        if (listed)
+            ExpandMonthRange(dynamic_cast<TSelectPanel*>(control), DateFormat());
+        if (!listed || CheckDate(control, false))
+            return true;
+        // The edit that failed has the focus now and keeps it after the message.
+        focusAfterError_ = ActiveControl();
+        ShowMessageCode("E;000005");
+        return false;
+    });
+    if (passed)
+        DateHandlers.CallKept(control, "OnExit", sender);
+}
+
+bool TfrmBaseGene::ExitCheck(TWinControl* field, const std::function<bool()>& check)
+{
+    if (exitGuard_.Busy())
+        return true;
+    checkFailed_ = false;
+    // Leaving towards Cancel, or a window on its way out, checks nothing.
+    if (MessagesMuted() || IsDestroying() || !field)
+        return true;
+    checkFailed_ = !exitGuard_.Run(field, check);
+    return !checkFailed_;
 }
 
 void TfrmBaseGene::RequiredExit(TObject* sender)
 {
     checkFailed_ = false;
-    TComponent* period = FindComponent("btnPeriod");
+    if (exitGuard_.Busy())
+        return;
     auto* button = dynamic_cast<TComponent*>(sender);
+    // A button pressed by its shortcut leaves the focus in the field being typed in: the field is
+    // checked as though it were left, and a wrong value stops the run.
+    TWinControl* active = ActiveControl();
+    if (active && active != button) {
+        RunExitCheck(active);
+        if (checkFailed_)
+            return;
+    }
+    TComponent* period = FindComponent("btnPeriod");
     const bool periodDown = period && GetOrdPropOf(period, "Down") != 0;
-    if (button && (button == btnOk || (period && periodDown)))
-        checkFailed_ = CheckRequired(requiredFields_);
+    bool starts = button && (button == btnOk || (period && periodDown));
     for (const char* name : { "btnQuery", "btnDesign", "btnWebDesign" })
         if (button && button == FindComponent(name))
+            starts = true;
+    if (starts)
+        exitGuard_.Run(this, [&] {
             checkFailed_ = CheckRequired(requiredFields_);
+            return true;
+        });
     if (!checkFailed_) {
         RequiredHandlers.CallKept(button, "OnClick", sender);
         return;
@@ -714,6 +830,10 @@ bool TfrmBaseGene::HandleWidgetEvent(QObject* receiver, QEvent* event)
 
 void TfrmBaseGene::WndProc(TMessage& message)
 {
+    if (message.Msg == WM_GROWPAGE) {
+        GrowWithPage(pgOption ? pgOption->ActivePage() : nullptr);
+        return;
+    }
     if (message.Msg == WM_F2CONTROL) {
         // Only a control of this form's own is taken from the number.
         if (TComponent* target = OwnedComponentAt(reinterpret_cast<const void*>(message.LParam)))
@@ -1064,8 +1184,13 @@ bool TfrmBaseGene::CheckRequired(const std::string& list)
     TComponent* empty = FirstEmptyRequired(this, list);
     if (!empty)
         return false;
-    ShowMessageCode("E;000037");
+    // The field is brought before the user first and keeps the focus after the message, which
+    // names it (a ";" would start another parameter).
     RevealField(empty);
+    focusAfterError_ = ActiveControl();
+    std::string name = FieldCaption(empty);
+    std::replace(name.begin(), name.end(), ';', ',');
+    ShowMessageCode(name.empty() ? "E;000037" : "E;000037;" + name);
     return true;
 }
 
@@ -1163,8 +1288,16 @@ void TfrmBaseGene::btnOpenClick(TObject*)
 void TfrmBaseGene::RestoreSelectedScheme()
 {
     TListItem* item = lstCondition ? lstCondition->Selected() : nullptr;
+    if (!item) {
+        // Nothing happening at all would leave the user guessing.
+        ShowDialogBox(LookupText(kClass, "sNoSchemeChosen", true, "请先在方案列表中选择一个方案。"),
+            TMsgDlgType::mtInformation, mbOKOnly);
+        if (lstCondition && lstCondition->CanFocus())
+            lstCondition->SetFocus();
+        return;
+    }
     TSchemeContent scheme;
-    if (!item || !schemes_.Find(item->Caption(), scheme))
+    if (!schemes_.Find(item->Caption(), scheme))
         return;
     const TCursor cursor = Cursor();
     SetCursor(crHourGlass);
@@ -1173,6 +1306,7 @@ void TfrmBaseGene::RestoreSelectedScheme()
     if (!restored)
         ShowMessageCode("R;200235");
     AfterSchemeRestored();
+    MarkConditionsUnchanged();
 }
 
 TfrmBaseGene::TNamedSchemeRun TfrmBaseGene::RunNamedScheme(const std::string& name, int mode)
@@ -1210,8 +1344,7 @@ void TfrmBaseGene::DeleteSelectedScheme()
         return;
     const std::string name = item->Caption();
     const std::string ask = LookupText(kClass, "sDeleteProj", true, "确实要删除此方案吗？");
-    if (ShowDialogBox(ask + name, TMsgDlgType::mtConfirmation, DlgButton(mbYes) | DlgButton(mbNo))
-        != mrYes)
+    if (!log_.AskBeforeLosing(ask + name))
         return;
     const std::string reply = schemes_.Delete(AppServer(), name);
     if (!reply.empty())
@@ -1373,7 +1506,8 @@ TModalResult TfrmBaseGene::PresentDialog(TMessageDialogRequest& request)
 {
     request.Caption = Caption();
     request.Owner = this;
-    const TModalResult result = ShowMessageDialog(request);
+    // While a box is up the focus leaves the window and comes back: no field is being left.
+    const TModalResult result = exitGuard_.Hold([&] { return ShowMessageDialog(request); });
     // No mouse capture may stay behind in the control the dialog interrupted.
     if (TWinControl* active = ActiveControl())
         active->PostMessage(WM_LBUTTONUP);

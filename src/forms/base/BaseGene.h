@@ -16,8 +16,10 @@
 #include "controls/F2Button.h"
 #include "forms/base/BaseSession.h"
 #include "forms/base/DesignColours.h"
+#include "forms/base/ExitGuard.h"
 #include "forms/base/HandlerStore.h"
 #include "forms/base/HostServices.h"
+#include "forms/base/KeyboardOrder.h"
 #include "forms/base/LookupService.h"
 #include "forms/base/MessageLog.h"
 #include "forms/base/SchemeStore.h"
@@ -223,6 +225,14 @@ public:
     std::string DateEditMask();
     std::string BlankDateText();
     bool CheckRequired(const std::string& list);
+    // Runs the check of a field being left, one at a time (see TExitGuard): `check` shows its
+    // message and returns false when the value is wrong, and the focus goes back to the field.
+    // Leaving towards Cancel, and exits fired while another check runs, check nothing (true).
+    // Sets CheckFailed.
+    bool ExitCheck(TWinControl* field, const std::function<bool()>& check);
+    const TExitGuard& ExitGuard() const { return exitGuard_; }
+    // The shortcut keys of the window's buttons (named in their tooltips).
+    TShortcutKeys& ShortcutKeys() { return shortcuts_; }
     bool IsBlank(TComponent* component);
     TDateFormat DateFormat();
 
@@ -238,6 +248,12 @@ public:
 
     // ----- Virtual operations -----
     virtual void ArrangeControls();
+    // The conditions as one text that changes whenever one of them does (empty: the window
+    // keeps none). Esc asks before closing a window whose conditions differ from the ones it
+    // was shown, restored or confirmed with.
+    virtual std::string ConditionsText();
+    void MarkConditionsUnchanged();
+    bool ConditionsChanged();
     // Builds RequestArray from the three fillers below and sets DirectView.
     virtual bool BuildRequest();
     virtual void InitFormSettings();
@@ -337,6 +353,10 @@ private:
     bool MessagesMuted() const;
     bool ControlListAccepted(const Variant& payload);
     bool IsPageEndControl(TWinControl* control) const;
+    // Tab order of the window's parts and of the buttons below, and the buttons' shortcuts.
+    void ArrangeKeyboard();
+    // The scheme list's keys: Ctrl+L goes to it, Enter restores and Del deletes in it.
+    bool SchemeListKey(uint16_t key, TShiftState mods);
     void RunDateHook(TObject* sender, bool entering);
     void SetSchemeView(int view);
     void RestoreSelectedScheme();
@@ -379,7 +399,9 @@ private:
     bool autoRun_ = false;
     bool interactive_ = true;
     bool checkFailed_ = false;
-    bool dateHookBusy_ = false; // a date hook is checking a field
+    TExitGuard exitGuard_;
+    TShortcutKeys shortcuts_;
+    std::string conditionsAtRest_;
 };
 
 } // namespace zrv

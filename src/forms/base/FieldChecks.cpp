@@ -6,6 +6,7 @@
 #include "platform/CodePage.h"
 #include "platform/components/Edit.h"
 #include "platform/components/Form.h"
+#include "platform/components/Label.h"
 #include "platform/components/MaskEdit.h"
 #include "platform/components/PageControl.h"
 
@@ -55,6 +56,22 @@ TDateCheckResult CheckDateControl(TWinControl* control, bool entering, const TDa
             return TDateCheckResult::Invalid;
         }
     return TDateCheckResult::Valid;
+}
+
+bool ExpandMonthRange(TSelectPanel* panel, const TDateFormat& format)
+{
+    if (!panel || !panel->IsRangeMode())
+        return false;
+    const auto month = MonthOfText(panel->BeginText(), format);
+    if (!month)
+        return false;
+    const auto shown = [&format](const std::string& compact) {
+        return DateToOrderedStr(format.kind, format.separator, CompactToDate(compact));
+    };
+    panel->SetBeginText(shown(month->first));
+    if (IsBlankText(panel->FinalText(), panel->EditMask()))
+        panel->SetFinalText(shown(month->second));
+    return true;
 }
 
 TSelectPanel* PanelOf(TControl* control)
@@ -136,6 +153,32 @@ void RevealField(TComponent* component)
                                       : static_cast<TWinControl*>(panel->ListBox());
     if (target && target->CanFocus())
         target->SetFocus();
+}
+
+std::string FieldCaption(TComponent* component)
+{
+    if (!component)
+        return {};
+    std::string caption;
+    if (auto* panel = dynamic_cast<TSelectPanel*>(component))
+        caption = panel->Caption();
+    else if (HasProp(component, "Caption"))
+        caption = GetStrPropOf(component, "Caption");
+    if (caption.empty())
+        if (TComponent* owner = component->Owner())
+            for (int i = 0; i < owner->ComponentCount(); ++i)
+                if (auto* label = dynamic_cast<TLabel*>(owner->Components(i));
+                    label && label->FocusControl() == component) {
+                    caption = label->Caption();
+                    break;
+                }
+    std::string out;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size() && caption[i + 1] != '&')
+            continue;
+        out += caption[i];
+    }
+    return Trim(out);
 }
 
 bool HighlightRequired(TComponent* root, std::string_view list, TColor colour)

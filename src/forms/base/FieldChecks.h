@@ -6,6 +6,7 @@
 #include "forms/base/ValueChecks.h"
 #include "platform/components/Graphics.h"
 
+#include <string>
 #include <string_view>
 
 namespace zrv {
@@ -33,6 +34,10 @@ enum class TDateCheckResult {
 // blank or hold a date in the format; the first one that does not gets the focus.
 TDateCheckResult CheckDateControl(TWinControl* control, bool entering, const TDateFormat& format);
 
+// A date range panel whose begin holds a year and month without a day ("2024/05/  ") means that
+// month: the begin becomes its first day and a blank end its last. True when it did so.
+bool ExpandMonthRange(TSelectPanel* panel, const TDateFormat& format);
+
 // The selection panel a control belongs to (the control itself when it is one); nullptr when
 // it lies in none.
 TSelectPanel* PanelOf(TControl* control);
@@ -48,6 +53,9 @@ TComponent* FirstEmptyRequired(TComponent* root, std::string_view list);
 // Brings an empty required field before the user: the page it lies on becomes the active page,
 // and the field (a selection panel: its begin edit in range mode, else its list) gets the focus.
 void RevealField(TComponent* component);
+// What the user knows a field by: a selection panel's or check box's caption, else the caption
+// of the label that focuses it; without the "&" marks. Empty when it has none.
+std::string FieldCaption(TComponent* component);
 // Gives every listed component that exists the highlight colour (the part of a selection panel
 // the entry names). True when at least one listed component exists.
 bool HighlightRequired(TComponent* root, std::string_view list, TColor colour = kRequiredColour);

@@ -91,6 +91,14 @@ TModalResult TMessageLog::ShowDialogBox(
     return presenter_ ? presenter_(request) : ShowMessageDialog(request);
 }
 
+bool TMessageLog::AskBeforeLosing(const std::string& text)
+{
+    TMessageDialogRequest request
+        = DialogRequest(text, TMsgDlgType::mtConfirmation, DlgButton(mbYes) | DlgButton(mbNo));
+    request.DefaultButton = mbNo;
+    return (presenter_ ? presenter_(request) : ShowMessageDialog(request)) == mrYes;
+}
+
 TMessageDialogRequest TMessageLog::DialogRequest(
     const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) const
 {

@@ -53,6 +53,9 @@ public:
     // `code` names the message code the text was made from, for whoever presents it.
     TModalResult ShowDialogBox(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
         const std::string& code = {});
+    // A yes/no question whose "Yes" loses something: "No" is the default button and Esc's answer.
+    // True only for "Yes".
+    bool AskBeforeLosing(const std::string& text);
     // The dialog request: text, type, buttons, and for a Chinese interface the buttons' Chinese
     // captions and the interface's font. The caption and owner are the window's to add.
     TMessageDialogRequest DialogRequest(

@@ -133,6 +133,29 @@ std::string ToCompactDate(std::string_view text, const TDateFormat& format)
     return buf;
 }
 
+std::optional<std::pair<std::string, std::string>> MonthOfText(
+    std::string_view text, const TDateFormat& format)
+{
+    if (format.separator.empty() || (format.kind != 1 && format.kind != 4 && format.kind != 5))
+        return std::nullopt;
+    std::string rest = Trim(text);
+    std::string parts[3];
+    for (std::string& part : parts)
+        CutToken(rest, format.separator, part);
+    const long year = PartValue(parts[0]), month = PartValue(parts[1]);
+    if (year < 0 || month < 1 || month > 12 || !Trim(parts[2]).empty())
+        return std::nullopt;
+    const long fullYear = format.kind == 1 ? year : year + 1911;
+    if (static_cast<size_t>(Trim(parts[0]).size()) != static_cast<size_t>(YearDigits(format.kind))
+        || fullYear < 1000 || fullYear > 9999)
+        return std::nullopt;
+    char first[16], last[16];
+    std::snprintf(first, sizeof first, "%04ld%02ld01", fullYear, month);
+    std::snprintf(last, sizeof last, "%04ld%02ld%02d", fullYear, month,
+        DaysInMonthOf(static_cast<int>(fullYear), static_cast<int>(month)));
+    return std::make_pair(std::string(first), std::string(last));
+}
+
 bool IsValidDateText(std::string_view text, const TDateFormat& format)
 {
     const std::string compact = ToCompactDate(text, format);

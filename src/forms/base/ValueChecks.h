@@ -4,8 +4,10 @@
 // quick-pick, the blank text of an edit mask, and the lists of date and required fields.
 // Nothing here touches a control.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zrv {
@@ -26,6 +28,12 @@ std::string BlankDateText(const TDateFormat& format);
 // unchanged when it cannot be read (a part that is not a number, or a year that does not make
 // eight digits), so that the date check rejects it.
 std::string ToCompactDate(std::string_view text, const TDateFormat& format);
+// A date typed without its day in a year-first format ("2024/05/  "): the first and last day of
+// that month as "yyyymmdd"; nothing for anything else (a whole date, a blank, a day-first
+// format, a month that does not exist).
+std::optional<std::pair<std::string, std::string>> MonthOfText(
+    std::string_view text, const TDateFormat& format);
+
 // Whether the text is acceptable in a date field: blank, or a real date in the format.
 bool IsValidDateText(std::string_view text, const TDateFormat& format);
 // Where the date quick-pick starts: the date the text holds, else `today` ("yyyymmdd").

@@ -6,6 +6,7 @@
 #include "controls/SelectPnl.h"
 #include "controls/ZrSpin.h"
 #include "forms/base/CallErrors.h"
+#include "forms/base/KeyboardOrder.h"
 #include "forms/base/SConnect.h"
 #include "forms/base/ServerCalls.h"
 #include "forms/options/GeneConditionCF.h"
@@ -42,6 +43,7 @@
 #include "platform/components/PageControl.h"
 #include "platform/components/Panel.h"
 #include "platform/components/SpeedButton.h"
+#include "platform/components/ToggleButton.h"
 
 #include <unistd.h>
 
@@ -264,6 +266,7 @@ void TfrmBaseOpt::FormShow(TObject* sender)
     if (btnSpd && btnOk)
         btnSpd->SetBounds(
             btnOk->Left() + btnOk->Width(), btnOk->Top(), btnSpd->Width(), btnOk->Height());
+    OrderTabsByPosition(Panel1);
     PlaceInspectButton();
 }
 
@@ -685,8 +688,18 @@ void TfrmBaseOpt::btnOkClick(TObject*)
     }
     ShowMessageCode((Interactive() ? "I;000004;" : "I;-000004;") + reply.jobID);
     SetResult(1, Variant(reply.jobID));
+    MarkConditionsUnchanged();
     if (closeAfterConfirm_)
         Close();
+}
+
+std::string TfrmBaseOpt::ConditionsText()
+{
+    std::string text;
+    if (const auto failure = TryCall(
+            [&] { text = TSchemeSaver(*this, schemeDateRules_).ValueText(schemeFieldList_); }))
+        return {};
+    return text;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -915,21 +928,29 @@ void TfrmBaseOpt::meCycleRang_2Change(TObject*)
 
 void TfrmBaseOpt::meEndDateChange(TObject*)
 {
-    if (rbCycleRang_3 && !rbCycleRang_3->Checked())
-        rbCycleRang_3->SetChecked(true);
+    // A date typed or picked chooses "end by date". The text also changes when the field is given
+    // the date mask (the date hook does so the first time the focus passes through it, on its
+    // way from the preview to the buttons, say) or a new format: the date stays what it was
+    // then, and the end the user chose stays chosen.
+    const std::string date = CompactOf(meEndDate);
+    if (date != endDateSeen_) {
+        endDateSeen_ = date;
+        if (rbCycleRang_3 && !rbCycleRang_3->Checked())
+            rbCycleRang_3->SetChecked(true);
+    }
     RefreshNextRuns();
 }
 
 void TfrmBaseOpt::meEndDateExit(TObject*)
 {
-    SetCheckFailed(false);
-    if (!rbCycleRang_3->Checked() || !EndBeforeStart(CompactOf(meStartDate), CompactOf(meEndDate)))
-        return;
-    SetCheckFailed(true);
-    SetFocusAfterError(meEndDate);
-    ShowMessageCode("E;100082;" + rbCycleRang_3->Caption() + ";" + lblPeriod11->Caption());
-    if (meEndDate->CanFocus())
-        meEndDate->SetFocus();
+    ExitCheck(meEndDate, [this] {
+        if (!rbCycleRang_3->Checked()
+            || !EndBeforeStart(CompactOf(meStartDate), CompactOf(meEndDate)))
+            return true;
+        SetFocusAfterError(meEndDate);
+        ShowMessageCode("E;100082;" + rbCycleRang_3->Caption() + ";" + lblPeriod11->Caption());
+        return false;
+    });
 }
 
 void TfrmBaseOpt::meDayExit(TObject* sender)

@@ -30,6 +30,7 @@ class TGSpeedButton;
 class TGroupBox;
 class TMemo;
 class TRadioButton;
+class TToggleButton;
 class TZrSpinEdit;
 
 class TfrmBaseOpt : public TfrmBaseGene {
@@ -55,8 +56,8 @@ public:
     TLabel* lblSec = nullptr;
     TBitCheckBox* chkNotify = nullptr;
     TGSpeedButton* btnNotify = nullptr;
-    TSpeedButton* btnPeriod = nullptr;
-    TSpeedButton* btnSpd = nullptr;
+    TToggleButton* btnPeriod = nullptr; // takes the focus: the keyboard reaches it
+    TButton* btnSpd = nullptr;
     TPopupMenu* pmOKExit = nullptr;
     TMenuItem* miOKExit = nullptr;
     TMenuItem* miOKNoExit = nullptr;
@@ -182,6 +183,7 @@ public:
     void btnInspectClick(TObject* sender);
     void rdoQueueClick(TObject* sender);
     void rdoExceptTimeClick(TObject* sender);
+    std::string ConditionsText() override;
     void btnOkClick(TObject* sender) override;
     void btnInsertClick(TObject* sender) override;
     void btnCancelClick(TObject* sender);
@@ -272,6 +274,7 @@ private:
     Variant previewValues_;
     std::vector<TPreviewDate> previewDates_;
     bool ownRequiredCall_ = false;
+    std::string endDateSeen_; // the date meEndDate held at its last change
 };
 
 } // namespace zrv

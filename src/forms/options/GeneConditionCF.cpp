@@ -29,6 +29,7 @@ const TClassInfo& TfrmGeneCondition::StaticClassInfo()
             using F = TfrmGeneCondition;
             c.Field("lblCondition", &F::lblCondition);
             c.Field("edConName", &F::edConName);
+            c.Field("lblNameLimit", &F::lblNameLimit);
             c.Field("gbDateFields", &F::gbDateFields);
             c.Field("lblPeriod13", &F::lblPeriod13);
             c.Field("cbodatecondition", &F::cbodatecondition);
@@ -53,6 +54,7 @@ const TClassInfo& TfrmGeneCondition::StaticClassInfo()
             c.Field("btnCancel", &F::btnCancel);
             c.Handler("FormKeyPress", &F::FormKeyPress);
             c.Handler("btnOkClick", &F::btnOkClick);
+            c.Handler("edConNameChange", &F::edConNameChange);
             c.Handler("btnCancelClick", &F::btnCancelClick);
             c.Handler("cbodateconditionChange", &F::cbodateconditionChange);
             c.Handler("edSetDateClick", &F::edSetDateClick);
@@ -93,6 +95,22 @@ void TfrmGeneCondition::Prepare(
     frameworkCount_ = frameworkCount;
     SetDateEnv();
     replace_ = false;
+    // The limit as a user counts it; the server's is in bytes (a Chinese character takes two).
+    if (lblNameLimit)
+        lblNameLimit->SetCaption(
+            LookupText(kClass, "sProjNameLimit", true, "(最多10个汉字)"));
+}
+
+void TfrmGeneCondition::edConNameChange(TObject*)
+{
+    const std::string typed = edConName->Text();
+    const std::string kept = FitSchemeName(typed, [this](const std::string& name) {
+        return window_ ? window_->SchemeStore().ServerName(name) : name;
+    });
+    if (kept == typed)
+        return;
+    edConName->SetText(kept);
+    edConName->SetSelStart(static_cast<int>(Utf8ToUtf16(kept).size()));
 }
 
 std::string TfrmGeneCondition::ConditionCaption(TComponent* edit, const Variant& labels) const
@@ -198,7 +216,8 @@ void TfrmGeneCondition::Accept()
     }
     const std::string ask
         = LookupText(kClass, "sReplaceProj", true, "此方案名已存在！是否将原来的方案替换为此方案?");
-    if (ShowDialog(ask, TMsgDlgType::mtConfirmation, mbOKCancel) == mrOk) {
+    // Replacing loses the old scheme: Cancel is the default.
+    if (ShowDialog(ask, TMsgDlgType::mtConfirmation, mbOKCancel, mbCancel) == mrOk) {
         replace_ = true;
         SetModalResult(mrOk);
         return;

@@ -31,6 +31,7 @@ public:
 
     TLabel* lblCondition = nullptr;
     TEdit* edConName = nullptr;
+    TLabel* lblNameLimit = nullptr; // the name's limit in characters
     TGroupBox* gbDateFields = nullptr;
     TLabel* lblPeriod13 = nullptr;
     TComboBox* cbodatecondition = nullptr;
@@ -78,6 +79,8 @@ public:
     void seSetDay1Change(TObject* sender);
     void seSetDay1Enter(TObject* sender);
     void seSetDay1Exit(TObject* sender);
+    // Cuts a name typed or pasted past the server's limit back to what it keeps.
+    void edConNameChange(TObject* sender);
 
 private:
     void Accept();

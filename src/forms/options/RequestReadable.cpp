@@ -81,13 +81,31 @@ namespace {
             }
         }
 
+        bool Repeats(const Variant& header) const
+        {
+            const Variant* kind = Element(header, 9);
+            return kind && kind->IsText() && kind->ToString() == "r";
+        }
+
         std::string Header(const Variant& header, int item) const
         {
             const Variant* v = Element(header, item);
             if (!v)
                 return {};
             switch (item) {
+            case 9: {
+                // The module's kind: upper case for one run, lower case when the job repeats.
+                const std::string kind = v->IsText() ? v->ToString() : std::string();
+                if (kind == "R")
+                    return Text("sKindReport", "报表");
+                if (kind == "r")
+                    return Text("sKindRepeating", "周期性报表");
+                return Plain(*v, {});
+            }
             case 10:
+                // A repeating job is produced on its schedule, whatever the mode says.
+                if (Repeats(header))
+                    return Text("sModeRepeat", "按周期生成信息");
                 return Pick(kModes, IntAt(header, item));
             case 12:
                 return v->IsText() && v->ToString().empty() ? Text("sNone", "(无)") : Plain(*v, {});

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -20,7 +21,7 @@ public:
         : QWidget(nullptr,
             Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                 | Qt::WindowDoesNotAcceptFocus)
-        , text_(QString::fromStdString(text))
+        , label_(new QLabel(QString::fromStdString(text), this))
     {
         setObjectName("frmRunningWinC");
         setAttribute(Qt::WA_ShowWithoutActivating);
@@ -29,6 +30,18 @@ public:
         p.setColor(QPalette::Window, QColor(0, 255, 255));
         setPalette(p);
         setAutoFillBackground(true);
+        // The line of text is a label of its own (not painted), so that it can be read and
+        // re-worded like any other caption.
+        label_->setObjectName("Label1");
+        label_->setGeometry(46, 4, 108, 43);
+        label_->setWordWrap(true);
+        label_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+        QPalette red = label_->palette();
+        red.setColor(QPalette::WindowText, Qt::red);
+        label_->setPalette(red);
+        QFont f = label_->font();
+        f.setPixelSize(12);
+        label_->setFont(f);
         timer_.setInterval(90);
         QObject::connect(&timer_, &QTimer::timeout, this, [this] {
             frame_ = (frame_ + 1) % kFrames;
@@ -50,12 +63,6 @@ protected:
         g.setPen(QColor(0, 128, 128));
         g.drawRect(rect().adjusted(0, 0, -1, -1));
         DrawSearch(g, QRectF(6, 8, 36, 36));
-        g.setPen(Qt::red);
-        QFont f = font();
-        f.setPixelSize(12);
-        g.setFont(f);
-        g.drawText(
-            QRectF(46, 4, 108, 43), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text_);
         drawn_ = frame_;
     }
 
@@ -101,7 +108,7 @@ private:
         g.drawEllipse(centre, 6, 6);
     }
 
-    QString text_;
+    QLabel* label_;
 };
 
 TfrmRunningWinC::TfrmRunningWinC(TWinControl* over, const std::string& text)

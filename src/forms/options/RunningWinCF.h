@@ -1,6 +1,6 @@
 #pragma once
 // TfrmRunningWinC: the small waiting window shown while a report is produced and opened. It is
-// borderless, 158 by 51 pixels, aqua, with a red line of text and a searching animation (a
+// borderless, 158 by 51 pixels, aqua, with a red label (Label1) and a searching animation (a
 // magnifying glass sweeping over a folder of pages), centred over the window that shows it.
 // The window itself stays responsive only as far as the caller lets events run.
 
@@ -14,7 +14,7 @@ class TWinControl;
 class TfrmRunningWinC {
 public:
     // `over`: the window to centre on (nullptr: the screen).
-    explicit TfrmRunningWinC(TWinControl* over, const std::string& text = "正在处理, 请稍候...");
+    explicit TfrmRunningWinC(TWinControl* over, const std::string& text = "报表开启中，请稍候...");
     ~TfrmRunningWinC();
     TfrmRunningWinC(const TfrmRunningWinC&) = delete;
     TfrmRunningWinC& operator=(const TfrmRunningWinC&) = delete;

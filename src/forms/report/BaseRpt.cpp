@@ -7,6 +7,7 @@
 #include "controls/F2Button.h"
 #include "forms/base/CallErrors.h"
 #include "forms/base/HostCalls.h"
+#include "forms/base/KeyboardOrder.h"
 #include "forms/base/ServerCalls.h"
 #include "forms/options/JobSender.h"
 #include "forms/options/RunningWinCF.h"
@@ -28,6 +29,7 @@
 #include "platform/components/PageControl.h"
 #include "platform/components/Panel.h"
 #include "platform/components/SpeedButton.h"
+#include "platform/components/ToggleButton.h"
 
 #include <cstdio>
 
@@ -251,6 +253,10 @@ void TfrmBaseRpt::FormShow(TObject* sender)
         btnSignIn->SetF2Control(edSignInID);
     if (btnWebDesign)
         btnWebDesign->SetVisible(GetSetting("SYS181") != "N");
+    OrderTabsByPosition(Panel1);
+    // The keys that put the report on screen, as ERP users know them.
+    ShortcutKeys().Add(btnQuery, VK_F5, 0);
+    ShortcutKeys().Add(btnDesign, VK_F9, 0);
 }
 
 void TfrmBaseRpt::ArrangeControls()
@@ -435,30 +441,37 @@ void TfrmBaseRpt::edNoteIDEnter(TObject* sender)
         enteredID_ = e->Text();
 }
 
+std::string TfrmBaseRpt::WaitingText()
+{
+    return LookupText("TfrmRunningWinC", "Label1", true, "报表开启中，请稍候...");
+}
+
 void TfrmBaseRpt::edNoteIDExit(TObject*)
 {
-    NumberExit(edNoteID, "1", "100235", edNote1, edNote2, edNote3);
+    ExitCheck(edNoteID,
+        [this] { return NumberExit(edNoteID, "1", "100235", edNote1, edNote2, edNote3); });
 }
 
 void TfrmBaseRpt::edSignInIDExit(TObject*)
 {
-    NumberExit(edSignInID, "2", "100236", edSignIn1, edSignIn2, edSignIn3);
+    ExitCheck(edSignInID,
+        [this] { return NumberExit(edSignInID, "2", "100236", edSignIn1, edSignIn2, edSignIn3); });
 }
 
-void TfrmBaseRpt::NumberExit(TEdit* number, const char* kind, const char* missingText, TEdit* line1,
+bool TfrmBaseRpt::NumberExit(TEdit* number, const char* kind, const char* missingText, TEdit* line1,
     TEdit* line2, TEdit* line3)
 {
     if (!number)
-        return;
+        return true;
     const std::string n = number->Text();
     if (n == enteredID_)
-        return;
+        return true;
     number->SetText("");
     for (TEdit* e : { line1, line2, line3 })
         if (e)
             e->SetText("");
     if (n.empty())
-        return;
+        return true;
     Variant record;
     if (AskValidator("CMSMS", "01", false, record, Variant::ArrayOf({ Variant(kind), Variant(n) }))
         && RecordHasFields(record)) {
@@ -469,11 +482,12 @@ void TfrmBaseRpt::NumberExit(TEdit* number, const char* kind, const char* missin
         for (TEdit* e : { line1, line2, line3 })
             if (e)
                 e->SetText(RecordField(record, field++));
-        return;
+        return true;
     }
     ShowTypedMessage("W", "000004", { GetMessageText("R", missingText) });
     if (number->CanFocus())
         number->SetFocus();
+    return false;
 }
 
 void TfrmBaseRpt::F2Pressed(uint16_t key, TWinControl* control)
@@ -612,7 +626,7 @@ void TfrmBaseRpt::btnDesignClick(TObject*)
     if (!ProduceRegistered(job))
         return;
     NoteStatus(job);
-    TfrmRunningWinC waiting(this);
+    TfrmRunningWinC waiting(this, WaitingText());
     waiting.Show();
     waiting.Repaint();
     waiting.StartAnimation();
@@ -655,7 +669,7 @@ void TfrmBaseRpt::btnWebDesignClick(TObject*)
     if (!produced)
         return;
     NoteStatus(job);
-    TfrmRunningWinC waiting(this);
+    TfrmRunningWinC waiting(this, WaitingText());
     waiting.Show();
     waiting.Repaint();
     waiting.StartAnimation();

@@ -107,7 +107,9 @@ private:
     void ApplyRunLimit();
     void ApplyNoteLocks();
     void FitSystemPage();
-    void NumberExit(TEdit* number, const char* kind, const char* missingText, TEdit* line1,
+    // The waiting window's line, re-worded by the language file of TfrmRunningWinC (Label1).
+    std::string WaitingText();
+    bool NumberExit(TEdit* number, const char* kind, const char* missingText, TEdit* line1,
         TEdit* line2, TEdit* line3);
     // "Request1" with the built request: the job identifier, or "ERROR".
     std::string RegisterJob();

@@ -9,6 +9,7 @@
 #include "forms/base/FieldChecks.h"
 #include "forms/report/RecordFields.h"
 #include "lib/LibRTTI.h"
+#include "platform/CodePage.h"
 #include "platform/components/ComboBox.h"
 #include "platform/components/Edit.h"
 #include "platform/components/PageControl.h"
@@ -164,8 +165,10 @@ void TfrmKvsr58::F2Pressed(uint16_t key, TWinControl* control)
     TSelectPanel* panel = PanelOf(control);
     if (!panel || panel == control)
         return;
-    const std::string typed
-        = control == panel->ListBox() ? std::string() : GetStrPropOf(control, "Text");
+    std::string typed = control == panel->ListBox() ? std::string() : GetStrPropOf(control, "Text");
+    // An empty end of a range is looked up from where the range begins: one code is F2, Enter.
+    if (control == panel->edFinal() && Trim(typed).empty())
+        typed = panel->BeginText();
     if (panel == sp06) {
         if (control == panel->edBegin() || control == panel->edFinal())
             SetStrPropOf(control, "Text", DateQuickPick(GetStrPropOf(control, "Text")));
@@ -195,7 +198,10 @@ void TfrmKvsr58::F2Pressed(uint16_t key, TWinControl* control)
         }
 }
 
-void TfrmKvsr58::ed07Exit(TObject*) { CheckCurrency(); }
+void TfrmKvsr58::ed07Exit(TObject*)
+{
+    ExitCheck(ed07, [this] { return CheckCurrency(); });
+}
 
 void TfrmKvsr58::AfterRestoreValue(TComponent* component, const std::string& line)
 {
@@ -204,24 +210,25 @@ void TfrmKvsr58::AfterRestoreValue(TComponent* component, const std::string& lin
         CheckCurrency();
 }
 
-void TfrmKvsr58::CheckCurrency()
+bool TfrmKvsr58::CheckCurrency()
 {
     if (!ed07)
-        return;
+        return true;
     if (ed07->Text().empty()) {
         SetCheckFailed(false);
-        return;
+        return true;
     }
     Variant value;
     if (CheckCode("CMSMF", "01", Variant::ArrayOf({ Variant(ed07->Text()) }), "E", 0, value)) {
         SetCheckFailed(false);
-        return;
+        return true;
     }
     SetCheckFailed(true);
     if (ed07->CanFocus())
         ed07->SetFocus();
     ed07->SetSelStart(0);
     ed07->SetSelLength(static_cast<int>(ed07->Text().size()));
+    return false;
 }
 
 Variant TfrmKvsr58::FillConditionLabels(Variant labels, int count)

@@ -75,7 +75,7 @@ public:
 
 private:
     bool PrepareControls();
-    void CheckCurrency();
+    bool CheckCurrency(); // false: the code is unknown (said, and the field has the focus)
 
     std::vector<int> categoryMethods_;
 };

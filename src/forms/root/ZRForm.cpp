@@ -114,11 +114,17 @@ void TZRForm::ConvertTexts()
         ApplyLanguage(this);
 }
 
-TModalResult TZRForm::ShowDialog(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
+TModalResult TZRForm::ShowDialog(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+    std::optional<TMsgDlgBtn> defaultButton)
 {
     if (ZrConverter)
-        return ZrConverter->ShowMessageDialog(text, type, buttons);
-    return MessageDlg(text, type, buttons);
+        return ZrConverter->ShowMessageDialog(text, type, buttons, defaultButton);
+    TMessageDialogRequest r;
+    r.Text = text;
+    r.Type = type;
+    r.Buttons = buttons;
+    r.DefaultButton = defaultButton;
+    return ShowMessageDialog(r);
 }
 
 std::string TZRForm::SystemCodePage() const

@@ -13,6 +13,7 @@
 #include "platform/components/Form.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ public:
     // Converts the texts of all components once; later calls do nothing. Texts the language
     // files gave the window before are applied again afterwards, so they are never converted.
     void ConvertTexts();
-    TModalResult ShowDialog(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
+    TModalResult ShowDialog(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+        std::optional<TMsgDlgBtn> defaultButton = {});
     std::string SystemCodePage() const;
     std::string UICodePage() const;
     uint8_t UIConversionMode() const;

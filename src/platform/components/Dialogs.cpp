@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include <cstdio>
+#include <memory>
 
 namespace zrv {
 
@@ -131,7 +132,8 @@ TModalResult TQtDialogPresenter::MessageDialog(const TMessageDialogRequest& requ
         box.setFont(f.ToQFont());
     }
     std::map<QAbstractButton*, TModalResult> results;
-    const TMsgDlgBtn defaultButton = DefaultDialogButton(request.Buttons);
+    const TMsgDlgBtn defaultButton = DefaultDialogButton(request);
+    const bool hasCancel = (request.Buttons & DlgButton(mbCancel)) != 0;
     for (const ButtonInfo& b : kButtons) {
         if (!(request.Buttons & DlgButton(b.button)))
             continue;
@@ -143,7 +145,8 @@ TModalResult TQtDialogPresenter::MessageDialog(const TMessageDialogRequest& requ
         results[pb] = b.result;
         if (b.button == defaultButton)
             box.setDefaultButton(pb);
-        if (b.button == mbCancel)
+        // Esc answers as Cancel does, or as No where there is no Cancel.
+        if (b.button == mbCancel || (b.button == mbNo && !hasCancel))
             box.setEscapeButton(pb);
     }
     {
@@ -199,6 +202,13 @@ TMsgDlgBtn DefaultDialogButton(TMsgDlgButtons buttons)
     return mbOK;
 }
 
+TMsgDlgBtn DefaultDialogButton(const TMessageDialogRequest& request)
+{
+    if (request.DefaultButton && (request.Buttons & DlgButton(*request.DefaultButton)))
+        return *request.DefaultButton;
+    return DefaultDialogButton(request.Buttons);
+}
+
 TModalResult TScriptedDialogPresenter::DefaultAnswer(TMsgDlgButtons buttons)
 {
     return buttons ? MsgDlgButtonResult(DefaultDialogButton(buttons)) : mrNone;
@@ -215,12 +225,29 @@ TModalResult TScriptedDialogPresenter::MessageDialog(const TMessageDialogRequest
     r.buttonCaptions = request.ButtonCaptions;
     r.fontName = request.FontName;
     r.fontCharset = request.FontCharset;
+    r.defaultButton = request.DefaultButton;
     if (!answers_.empty()) {
         r.answer = answers_.front();
         answers_.pop_front();
     } else
-        r.answer = DefaultAnswer(request.Buttons);
+        r.answer = request.Buttons ? MsgDlgButtonResult(DefaultDialogButton(request)) : mrNone;
     records_.push_back(r);
+    // A box that takes the focus: the window loses it to the box and gets it back when the box
+    // closes. Boxes raised meanwhile nest; past a few the focus is left alone, so that a window
+    // that raises a box for every focus change still comes to an end.
+    if (takesFocus_ && depth_ < 8) {
+        ++depth_;
+        // The box is never put on screen: a window shown and hidden again would have the
+        // platform report its activation later, after the window has long had its focus back.
+        QPointer<QWidget> window = QApplication::activeWindow();
+        auto box = std::make_unique<QWidget>();
+        auto* button = new QPushButton("OK", box.get());
+        QApplication::setActiveWindow(box.get());
+        button->setFocus(Qt::ActiveWindowFocusReason);
+        if (window)
+            QApplication::setActiveWindow(window);
+        --depth_;
+    }
     return r.answer;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ struct TMessageDialogRequest {
     TMsgDlgType Type = TMsgDlgType::mtCustom;
     TMsgDlgButtons Buttons = mbOKOnly;
     std::string Caption; // empty: the standard caption of the type
+    // The button Enter presses; unset: DefaultDialogButton's choice. A question whose "Yes"
+    // destroys something makes "No" the default.
+    std::optional<TMsgDlgBtn> DefaultButton;
     std::map<TMsgDlgBtn, std::string> ButtonCaptions; // replaces standard captions
     std::string FontName; // empty: the platform's message font
     int FontHeight = 0;
@@ -62,6 +66,9 @@ struct TMessageDialogRequest {
     int HelpContext = 0;
     std::string Code; // the message code the text was made from ("E;000013"), when it was
 };
+
+// The request's own default button when it has one of its buttons, else DefaultDialogButton's.
+TMsgDlgBtn DefaultDialogButton(const TMessageDialogRequest& request);
 
 class TDialogPresenter {
 public:
@@ -98,6 +105,7 @@ public:
         std::string formClass; // modal forms
         std::string formName;
         TModalResult answer = mrNone;
+        std::optional<TMsgDlgBtn> defaultButton;
     };
     using FormScript = std::function<void(TCustomForm&)>;
 
@@ -105,6 +113,9 @@ public:
     TModalResult ShowModal(TCustomForm& form) override;
 
     void QueueAnswer(TModalResult answer) { answers_.push_back(answer); }
+    // Each message takes the focus from the window while it is up and gives it back when it
+    // closes, as a real modal box does (the window's focus widget is focused again).
+    void SetTakesFocus(bool takes) { takesFocus_ = takes; }
     void QueueForm(FormScript script) { formScripts_.push_back(std::move(script)); }
     void OnForm(const std::string& className, FormScript script)
     {
@@ -122,6 +133,8 @@ private:
     std::deque<FormScript> formScripts_;
     std::map<std::string, FormScript> byClass_;
     std::vector<Record> records_;
+    bool takesFocus_ = false;
+    int depth_ = 0;
 };
 
 // The presenter in force and its replacement (returns the previous one).

@@ -21,6 +21,7 @@
 #include "platform/components/SpinEdit.h"
 #include "platform/components/Splitter.h"
 #include "platform/components/StringGrid.h"
+#include "platform/components/ToggleButton.h"
 #include "platform/components/ToolBar.h"
 #include "platform/components/TreeView.h"
 
@@ -44,6 +45,7 @@ void RegisterStandardClasses()
                  &TButton::StaticClassInfo(),
                  &TBitBtn::StaticClassInfo(),
                  &TSpeedButton::StaticClassInfo(),
+                 &TToggleButton::StaticClassInfo(),
                  &TPageControl::StaticClassInfo(),
                  &TTabSheet::StaticClassInfo(),
                  &TListView::StaticClassInfo(),

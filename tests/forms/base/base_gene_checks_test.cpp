@@ -515,7 +515,9 @@ TEST_F(Required, ARangeWithOnlyItsBeginFilledIsEmpty)
     checks->sp31->SetBeginText("A");
     checks->btnOk->Click();
     ProcessAll();
-    EXPECT_TRUE(Contains(TakeCodes(), "E;000037"));
+    // The message names the field the user has to fill in.
+    ASSERT_FALSE(checks->sp31->Caption().empty());
+    EXPECT_TRUE(Contains(TakeCodes(), "E;000037;" + checks->sp31->Caption()));
     EXPECT_EQ(checks->pgOption->ActivePage(), checks->tsOption3);
     EXPECT_EQ(checks->ActiveControl(), checks->sp31->edBegin());
     checks->sp31->SetFinalText("B");

@@ -66,7 +66,8 @@ TEST_F(LanguageFixture, EnglishWindow)
         "<tsOption3 Caption='More'/><btnCancel Caption='Close'/></TfrmKvsProbe>");
     Show("437");
     EXPECT_EQ(form->btnOk->Caption(), "OK");
-    EXPECT_EQ(form->btnOk->Hint(), "Run the report");
+    // The language file's hint, and the button's key after it.
+    EXPECT_EQ(form->btnOk->Hint(), "Run the report (Ctrl+Enter)");
     EXPECT_EQ(CaptionOf("btnCancel"), "Close"); // the most specific class re-words its base
     EXPECT_EQ(CaptionOf("tsOption1"), "Conditions");
     EXPECT_EQ(CaptionOf("tsOption3"), "More");

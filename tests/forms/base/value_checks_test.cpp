@@ -71,6 +71,34 @@ TEST(ValueChecks, OnlyBlankOrRealDatesAreValid)
     EXPECT_TRUE(IsValidDateText("12/31/2024", { 2, "/" }));
 }
 
+TEST(ValueChecks, AYearAndMonthWithoutTheDayMeanTheWholeMonth)
+{
+    struct Case {
+        int kind;
+        const char* text;
+        const char* first; // "" : not a month
+        const char* last;
+    } cases[] = {
+        { 1, "2024/05/  ", "20240501", "20240531" }, { 1, "2024/02/  ", "20240201", "20240229" },
+        { 1, "2023/02", "20230201", "20230228" },
+        { 4, "99/04/  ", "20100401", "20100430" }, // two-digit era year
+        { 5, "113/12/  ", "20241201", "20241231" }, // three-digit era year
+        { 1, "2024/05/01", "", "" }, // a whole date is a date
+        { 1, "2024/13/  ", "", "" }, { 1, "2024/  /  ", "", "" }, { 1, "    /  /  ", "", "" },
+        { 1, "24/05/  ", "", "" }, // the year is short
+        { 3, "  /05/2024", "", "" }, // day-first formats have no such shorthand
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto month = MonthOfText(c.text, { c.kind, "/" });
+        EXPECT_EQ(month.has_value(), *c.first != '\0');
+        if (month) {
+            EXPECT_EQ(month->first, c.first);
+            EXPECT_EQ(month->second, c.last);
+        }
+    }
+}
+
 TEST(ValueChecks, TheQuickPickStartsFromTheDateShownElseToday)
 {
     struct Case {

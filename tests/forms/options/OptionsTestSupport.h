@@ -19,6 +19,7 @@
 #include "platform/components/Menus.h"
 #include "platform/components/Panel.h"
 #include "platform/components/SpeedButton.h"
+#include "platform/components/ToggleButton.h"
 
 #include <sqlite3.h>
 

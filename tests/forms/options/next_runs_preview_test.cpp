@@ -73,6 +73,12 @@ namespace {
         ASSERT_EQ(rows.size(), 4u);
         EXPECT_EQ(rows[0].substr(0, 10), "2024/05/08");
         EXPECT_EQ(rows[3], "共 3 次，至 2024/05/10 结束");
+        // The focus passing through the end date gives it the date mask, and a new format
+        // rewrites it: no date is typed, so the end chosen stays chosen.
+        form->meEndDate->SetEditMask("9999-99-99;1; ");
+        form->meEndDate->SetFocus();
+        ProcessAll();
+        EXPECT_TRUE(form->rbCycleRang_2->Checked());
 
         form->meEndDate->SetText("2024/05/09");
         EXPECT_TRUE(form->rbCycleRang_3->Checked());

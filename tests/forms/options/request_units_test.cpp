@@ -170,6 +170,14 @@ namespace {
         EXPECT_EQ(Line(lines, "签核"), "每页打印签核 否; S1; 甲; ; ");
         EXPECT_EQ(Line(lines, "制表日期"), "06-05-2024");
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "[周期性设置]"), 0);
+        EXPECT_EQ(Line(lines, "作业类型"), "报表");
+
+        // A repeating job says so in words, and is produced on its schedule, not "at a time".
+        header[9] = Variant::Wide("r");
+        const auto repeating
+            = ReadableRequest(Variant::ArrayOf({ header, labels, values }), options);
+        EXPECT_EQ(Line(repeating, "作业类型"), "周期性报表");
+        EXPECT_EQ(Line(repeating, "生成方式"), "按周期生成信息");
     }
 
     TEST_F(Readable, ValuesThatAreNotWhatTheirFieldSuggestStayAsTheyAre)

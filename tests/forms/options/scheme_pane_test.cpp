@@ -184,15 +184,23 @@ namespace {
         EXPECT_EQ(Rename("月报", "二月月报"), "二月月报");
         EXPECT_FALSE(store->Scheme("月报", "DS", "KVSR58"));
         EXPECT_TRUE(store->Scheme("二月月报", "DS", "KVSR58"));
+        // The keyboard's way: Ctrl+L goes to the list, Enter restores the chosen scheme.
         Scramble(*form);
         Select("二月月报");
-        form->btnOpen->Click();
+        ShowAndActivate(*form); // the save dialog had the keyboard last
+        PressKey(Qt::Key_L, Qt::ControlModifier);
+        ProcessAll();
+        EXPECT_EQ(form->ActiveControl(), form->lstCondition);
+        PressKey(Qt::Key_Return);
         EXPECT_EQ(form->ed03->Text(), "USD");
         EXPECT_EQ(form->restoredCalls, 2);
+        EXPECT_EQ(form->ActiveControl(), form->lstCondition) << "Enter did not move on";
 
-        // Deleted after the user agrees.
+        // Deleted after the user agrees (Del in the list asks too); "No" is the default.
         dialogs->QueueAnswer(mrNo);
-        form->btnDelete->Click();
+        PressKey(Qt::Key_Delete);
+        ASSERT_FALSE(dialogs->Messages().empty());
+        EXPECT_EQ(dialogs->Messages().back().defaultButton, mbNo);
         EXPECT_TRUE(store->Scheme("二月月报", "DS", "KVSR58"));
         dialogs->QueueAnswer(mrYes);
         form->btnDelete->Click();
@@ -315,10 +323,32 @@ namespace {
     {
         Open();
         Fill(*form);
-        // A blank name and a name over 20 bytes keep the dialog open with the focus in the name.
+        // A name typed past the server's 20 bytes is cut back as it is typed (whole characters,
+        // a Chinese one takes two bytes), and the dialog says the limit in characters.
+        const struct {
+            const char* typed;
+            const char* kept;
+        } cuts[] = {
+            { "一二三四五六七八九十一", "一二三四五六七八九十" },
+            { "ABCDEFGHIJKLMNOPQRSTUV", "ABCDEFGHIJKLMNOPQRST" },
+            { "月报A一二三四五六七八九", "月报A一二三四五六七" },
+            { "周报", "周报" },
+        };
+        for (const auto& c : cuts) {
+            SCOPED_TRACE(c.typed);
+            std::string kept, limit;
+            Save(c.typed, [&](TfrmGeneCondition& d) {
+                kept = d.edConName->Text();
+                limit = d.lblNameLimit->Caption();
+                d.btnCancel->Click();
+            });
+            EXPECT_EQ(kept, c.kept);
+            EXPECT_NE(limit.find("10"), std::string::npos) << limit;
+        }
+
+        // A blank name keeps the dialog open with the focus in the name.
         for (const auto& [name, error] :
-            std::vector<std::pair<std::string, std::string>> { { "  ", "方案名不可空白!" },
-                { "一二三四五六七八九十一", "方案名长度不可大于20!" } }) {
+            std::vector<std::pair<std::string, std::string>> { { "  ", "方案名不可空白!" } }) {
             SCOPED_TRACE(name);
             dialogs->Clear();
             bool stayed = false;
@@ -347,18 +377,22 @@ namespace {
         // An existing name: Cancel keeps the dialog open in the name, OK replaces.
         dialogs->Clear();
         dialogs->QueueAnswer(mrCancel);
+        dialogs->QueueAnswer(mrOk);
         bool stayed = false;
         Save("周报", [&stayed](TfrmGeneCondition& d) {
             d.btnOk->Click();
             stayed = d.ModalResult() == mrNone && d.ActiveControl() == d.edConName;
             EXPECT_FALSE(d.ReplaceFlag());
-            d.btnOk->Click(); // and now agrees (the default answer is OK)
+            d.btnOk->Click(); // and now agrees
             EXPECT_TRUE(d.ReplaceFlag());
         });
         EXPECT_TRUE(stayed);
         ASSERT_EQ(dialogs->Messages().size(), 2u);
         EXPECT_EQ(
             Trim(dialogs->Messages()[0].text), "此方案名已存在！是否将原来的方案替换为此方案?");
+        // Replacing loses the old scheme: Cancel is the default, and the buttons speak Chinese.
+        EXPECT_EQ(dialogs->Messages()[0].defaultButton, mbCancel);
+        EXPECT_EQ(dialogs->Messages()[0].buttonCaptions.at(mbOK), "确定");
         EXPECT_EQ(Lines(*store->Scheme("周报", "DS", "KVSR58"))["ed03.text"], "EUR");
         EXPECT_TRUE(ErrorTexts().empty());
 
@@ -449,11 +483,14 @@ namespace {
         Select("周报");
         form->muOperation->OnPopup(form->muOperation);
         EXPECT_TRUE(form->muOperation->Items()->Items(1)->Enabled());
-        // Nothing chosen: opening and deleting do nothing.
+        // Nothing chosen: opening says so, deleting does nothing.
         form->lstCondition->SetSelected(nullptr);
+        dialogs->Clear();
         form->btnOpen->Click();
         form->btnDelete->Click();
         EXPECT_EQ(form->restoredCalls, 0);
+        ASSERT_EQ(dialogs->Messages().size(), 1u);
+        EXPECT_EQ(dialogs->Messages()[0].text, "请先在方案列表中选择一个方案。");
         EXPECT_TRUE(store->Scheme("周报", "DS", "KVSR58"));
     }
 

@@ -15,6 +15,7 @@
 #include "platform/components/GroupBox.h"
 #include "platform/components/MaskEdit.h"
 #include "platform/components/SpeedButton.h"
+#include "platform/components/ToggleButton.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -6,6 +6,8 @@
 #include "forms/report/WebReportAddress.h"
 #include "outside/libs/HttpTestServer.h"
 
+#include <QLabel>
+
 namespace zrv::test {
 namespace {
 
@@ -280,6 +282,17 @@ namespace {
             EXPECT_EQ(answerer.questions[0].table, c.table);
             EXPECT_EQ(c.result(), c.code);
         }
+        // An empty end of a range is looked up from where the range begins.
+        form->sp01->SetBeginText("V0009");
+        form->sp01->SetFinalText("");
+        answerer.questions.clear();
+        answerer.ChooseCodes({ "V0009" });
+        form->F2Pressed(0, form->sp01->edFinal());
+        ProcessAll();
+        ASSERT_EQ(answerer.questions.size(), 1u);
+        EXPECT_EQ(answerer.questions[0].filter, "V0009");
+        EXPECT_EQ(form->sp01->FinalText(), "V0009");
+
         // The category list of the chosen method (the second: two-level codes); sp03 is a list.
         answerer.questions.clear();
         answerer.ChooseCodes({ "102" });
@@ -593,21 +606,183 @@ namespace {
         EXPECT_EQ(form->edNote1->Text(), "本报表仅供内部参考") << "the defaults are still shown";
     }
 
-    TEST_F(ReportForm, UnknownCurrencyKeepsTheFocus)
+    // A wrong value in a checked field, left with Tab or Enter while every message box takes the
+    // focus as a real one does: one message, the focus back in the field, and Cancel still leaves.
+    TEST_F(ReportForm, WrongValueGivesOneMessageAndKeepsTheFocus)
+    {
+        Open();
+        dialogs->SetTakesFocus(true);
+        struct TCase {
+            const char* what;
+            TTabSheet* page;
+            TCustomEdit* field;
+            const char* text;
+            int key;
+        };
+        const TCase cases[] = {
+            { "unknown currency, Tab", form->tsOption1, form->ed07, "ABC", Qt::Key_Tab },
+            { "unknown currency, Enter", form->tsOption1, form->ed07, "USDX", Qt::Key_Return },
+            { "impossible date", form->tsOption1, form->sp06->edFinal(), "2024/13/45",
+                Qt::Key_Tab },
+            { "unknown footer", form->tsOption2, form->edNoteID, "99", Qt::Key_Tab },
+            { "unknown sign-off", form->tsOption2, form->edSignInID, "99", Qt::Key_Return },
+        };
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            form->pgOption->SetActivePage(c.page);
+            ProcessAll();
+            c.field->SetFocus();
+            ProcessAll();
+            c.field->SetText(c.text);
+            dialogs->Clear();
+            PressKey(c.key, Qt::NoModifier, c.key == Qt::Key_Return ? "\r" : "");
+            ProcessAll();
+            EXPECT_EQ(dialogs->Messages().size(), 1u);
+            EXPECT_TRUE(form->CheckFailed());
+            EXPECT_EQ(form->ActiveControl(), c.field);
+            EXPECT_EQ(QApplication::focusWidget(), c.field->Handle());
+            c.field->SetText("");
+            dialogs->Clear();
+            PressKey(Qt::Key_Tab);
+            ProcessAll();
+            EXPECT_TRUE(dialogs->Messages().empty());
+            EXPECT_FALSE(form->CheckFailed());
+        }
+
+        // Cancel leaves at once, the wrong code still typed.
+        form->pgOption->SetActivePage(form->tsOption1);
+        ProcessAll();
+        form->ed07->SetFocus();
+        ProcessAll();
+        form->ed07->SetText("ABC");
+        dialogs->Clear();
+        ClickWidget(form->btnCancel->Handle());
+        ProcessAll();
+        EXPECT_TRUE(dialogs->Messages().empty());
+        EXPECT_FALSE(form) << "the window closed";
+    }
+
+    // A date range begun with a month and no day: the whole month, said as dates.
+    TEST_F(ReportForm, AMonthWithoutItsDayMeansTheWholeMonth)
+    {
+        Open();
+        form->sp06->edBegin()->SetFocus();
+        ProcessAll();
+        form->sp06->SetBeginText("2024/05/  ");
+        form->cbo16->SetFocus();
+        ProcessAll();
+        EXPECT_TRUE(dialogs->Messages().empty());
+        EXPECT_EQ(form->sp06->BeginText(), "2024/05/01");
+        EXPECT_EQ(form->sp06->FinalText(), "2024/05/31");
+        // An end already typed stays.
+        form->sp06->SetBeginText("2024/02/  ");
+        form->sp06->SetFinalText("2024/03/15");
+        form->sp06->edBegin()->SetFocus();
+        form->cbo16->SetFocus();
+        ProcessAll();
+        EXPECT_EQ(form->sp06->BeginText(), "2024/02/01");
+        EXPECT_EQ(form->sp06->FinalText(), "2024/03/15");
+    }
+
+    // The keyboard reaches every button below the conditions in the order they read, and the run
+    // buttons have keys, named in their tooltips.
+    TEST_F(ReportForm, ButtonsReadInOrderAndRunByTheirKeys)
+    {
+        Open();
+        std::vector<TWinControl*> buttons;
+        for (int i = 0; i < form->Panel1->ControlCount(); ++i)
+            if (auto* w = dynamic_cast<TWinControl*>(form->Panel1->Controls(i));
+                w && w->Visible() && w->TabStop())
+                buttons.push_back(w);
+        ASSERT_GE(buttons.size(), 7u) << "the schedule and menu buttons take the focus";
+        std::sort(buttons.begin(), buttons.end(),
+            [](TWinControl* a, TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
+        for (size_t i = 1; i < buttons.size(); ++i)
+            EXPECT_LT(buttons[i - 1]->Left(), buttons[i]->Left())
+                << buttons[i - 1]->Name() << " before " << buttons[i]->Name();
+        // Tab from the last field of the page goes to the first of them.
+        form->cbo16->SetFocus();
+        ProcessAll();
+        PressKey(Qt::Key_Tab);
+        EXPECT_EQ(form->ActiveControl(), form->btnPeriod);
+
+        struct TKey {
+            const char* what;
+            int qtKey;
+            Qt::KeyboardModifiers mods;
+            TControl* button;
+            const char* tag;
+        };
+        const TKey keys[] = {
+            { "direct query", Qt::Key_F5, Qt::NoModifier, form->btnQuery, "(F5)" },
+            { "report design", Qt::Key_F9, Qt::NoModifier, form->btnDesign, "(F9)" },
+            { "queue", Qt::Key_Return, Qt::ControlModifier, form->btnOk, "(Ctrl+Enter)" },
+        };
+        for (const TKey& k : keys) {
+            SCOPED_TRACE(k.what);
+            ASSERT_TRUE(form) << "the window closed early";
+            EXPECT_NE(k.button->Hint().find(k.tag), std::string::npos) << k.button->Hint();
+            EXPECT_TRUE(k.button->ShowHint());
+            std::filesystem::remove(record);
+            const size_t jobs = store->JobIds().size();
+            FillConditions(*form);
+            form->sp01->edBegin()->SetFocus();
+            ProcessAll();
+            PressKey(k.qtKey, k.mods);
+            ProcessAll();
+            EXPECT_TRUE(Errors().empty()) << Errors().front();
+            EXPECT_TRUE(LibraryArgs().IsArray() || store->JobIds().size() > jobs) << "nothing ran";
+        }
+    }
+
+    // A run key pressed while a field is being typed in checks the field first: a wrong code stops
+    // the run, a month is made its first and last day before it goes.
+    TEST_F(ReportForm, ARunKeyChecksTheFieldBeingTypedIn)
     {
         Open();
         form->ed07->SetFocus();
         ProcessAll();
-        form->ed07->SetText("XYZ");
-        form->cbo16->SetFocus();
+        form->ed07->SetText("ABC");
+        PressKey(Qt::Key_F5);
         ProcessAll();
-        EXPECT_TRUE(form->CheckFailed());
+        EXPECT_FALSE(LibraryArgs().IsArray()) << "the library ran";
+        EXPECT_EQ(Errors().size(), 1u);
         EXPECT_EQ(form->ActiveControl(), form->ed07);
-        EXPECT_FALSE(Errors().empty());
+
         form->ed07->SetText("");
-        form->cbo16->SetFocus();
+        form->sp06->edBegin()->SetFocus();
         ProcessAll();
-        EXPECT_FALSE(form->CheckFailed());
+        form->sp06->SetBeginText("2024/05/  ");
+        PressKey(Qt::Key_F5);
+        ProcessAll();
+        EXPECT_EQ(form->sp06->FinalText(), "2024/05/31");
+        const Variant args = LibraryArgs();
+        ASSERT_TRUE(args.IsArray()) << "log: " << form->MessageTextLog();
+    }
+
+    // A stray Esc does not throw away conditions the user typed: it asks, "No" by default.
+    TEST_F(ReportForm, EscAsksBeforeDroppingChangedConditions)
+    {
+        Open();
+        form->sp01->SetBeginText("V0009");
+        PressKey(Qt::Key_Escape);
+        ProcessAll();
+        ASSERT_TRUE(form) << "closed without asking";
+        ASSERT_EQ(dialogs->Messages().size(), 1u);
+        EXPECT_EQ(dialogs->Messages()[0].defaultButton, mbNo);
+        EXPECT_EQ(dialogs->Messages()[0].answer, mrNo);
+        dialogs->QueueAnswer(mrYes);
+        PressKey(Qt::Key_Escape);
+        ProcessAll();
+        EXPECT_FALSE(form);
+
+        // Unchanged conditions: Esc closes at once.
+        Open();
+        dialogs->Clear();
+        PressKey(Qt::Key_Escape);
+        ProcessAll();
+        EXPECT_FALSE(form);
+        EXPECT_TRUE(dialogs->Messages().empty());
     }
 
     TEST(ServerLibraryRun, JobKeyAndFolderSearch)
@@ -690,6 +865,31 @@ namespace {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 
+    // Pictures of every page for people to look at: <build>/screenshots/report_page<n>.png, the
+    // window enlarged so that the conditions show how they grow with it.
+    TEST_F(ReportForm, PicturesOfEveryPage)
+    {
+        Open();
+        // The schedule button from the keyboard: Space on it, as on any button.
+        form->btnPeriod->SetFocus();
+        ProcessAll();
+        PressKey(Qt::Key_Space, Qt::NoModifier, " ");
+        ProcessAll();
+        EXPECT_TRUE(form->btnPeriod->Down());
+        form->SetBounds(0, 0, 900, 640);
+        ProcessAll();
+        QDir dir(QCoreApplication::applicationDirPath());
+        dir.mkpath("../screenshots");
+        for (int i = 0; i < form->pgOption->PageCount(); ++i) {
+            form->pgOption->SetActivePageIndex(i);
+            ProcessAll();
+            EXPECT_TRUE(form->Handle()->grab().save(
+                dir.absoluteFilePath(QString("../screenshots/report_page%1.png").arg(i)), "PNG"));
+        }
+        // The panels grow with the page.
+        EXPECT_GT(form->sp01->Width(), 353);
+    }
+
     // The waiting window: its size and colours, and an animation that moves while it is shown.
     TEST(RunningWindow, ShowsAnAnimationUntilClosed)
     {
@@ -712,6 +912,10 @@ namespace {
                 red = c.red() > 200 && c.green() < 80 && c.blue() < 80;
             }
         EXPECT_TRUE(red) << "the text is red";
+        // The line is a label of its own, which can be read and re-worded.
+        const auto* label = widget->findChild<QLabel*>("Label1");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text().toStdString(), "报表开启中，请稍候...");
         const int frame = waiting.Frame();
         for (int i = 0; i < 30 && waiting.Frame() == frame; ++i)
             WaitMs(20);

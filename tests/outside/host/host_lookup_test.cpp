@@ -5,9 +5,11 @@
 #include "platform/Clock.h"
 #include "support/LanguageInstallation.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -195,6 +197,32 @@ TEST(LookupDialogs, TheLookupWindowFiltersAndReturnsTheSelectedRows)
         model->select(many.Table()->model()->index(r, 0),
             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(many.ChosenRows(), (std::vector<size_t> { 0, 2 }));
+}
+
+// Keyboard only: the cursor is in the search box, what is typed filters at once, the arrows
+// move through the rows from the box, Enter takes the row.
+TEST(LookupDialogs, TheSearchBoxHasTheCursorAndEnterTakesTheRow)
+{
+    LookupDialog dialog(Suppliers(false));
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), dialog.FilterEdit());
+    const auto press = [](int key, const QString& text = {}) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+    };
+    for (const QChar c : QStringLiteral("v000"))
+        press(0, c);
+    EXPECT_EQ(dialog.FilterEdit()->text(), "v000");
+    EXPECT_EQ(dialog.ChosenRows(), std::vector<size_t> { 0 });
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), dialog.FilterEdit());
+    EXPECT_EQ(dialog.ChosenRows(), std::vector<size_t> { 2 });
+    press(Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.ChosenRows(), std::vector<size_t> { 2 });
 }
 
 TEST(LookupDialogs, TheSearchFindsSimplifiedAndTraditionalCharactersAlike)
