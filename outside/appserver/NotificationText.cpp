@@ -3,6 +3,7 @@
 #include "lib/ConditionText.h"
 #include "lib/JobSchedule.h"
 #include "platform/CodePage.h"
+#include "platform/Markup.h"
 
 #include <sqlite3.h>
 
@@ -23,31 +24,6 @@ namespace {
             || i > request.HighBound())
             return nullptr;
         return &request[i];
-    }
-
-    std::string Escape(const std::string& text)
-    {
-        std::string out;
-        out.reserve(text.size());
-        for (char c : text) {
-            switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-            }
-        }
-        return out;
     }
 
     // A path as a file address: every byte but letters, digits and "-._~/" percent-encoded.
@@ -298,14 +274,14 @@ std::string TNotificationText::Plain() const
 std::string TNotificationText::Html() const
 {
     std::string html = "<!DOCTYPE html>\n<html><head><meta charset=\"UTF-8\"><title>"
-        + Escape(Subject()) + "</title></head>\n<body style=\"font-family: sans-serif\">\n";
-    html += "<h2>" + Escape(Title()) + "</h2>\n<table>\n";
+        + EscapeMarkup(Subject()) + "</title></head>\n<body style=\"font-family: sans-serif\">\n";
+    html += "<h2>" + EscapeMarkup(Title()) + "</h2>\n<table>\n";
     for (const auto& [label, value] : Facts())
-        html += "<tr><th align=\"left\">" + Escape(label) + "</th><td>" + Escape(value)
+        html += "<tr><th align=\"left\">" + EscapeMarkup(label) + "</th><td>" + EscapeMarkup(value)
             + "</td></tr>\n";
     html += "</table>\n";
     if (const std::string closing = Closing(); !closing.empty())
-        html += "<p>" + Escape(closing) + "</p>\n";
+        html += "<p>" + EscapeMarkup(closing) + "</p>\n";
     html += "<h3>报表条件</h3>\n";
     const auto conditions = Conditions();
     if (conditions.empty())
@@ -313,7 +289,7 @@ std::string TNotificationText::Html() const
     else {
         html += "<table>\n";
         for (const auto& [label, value] : conditions)
-            html += "<tr><th align=\"left\">" + Escape(label) + "</th><td>" + Escape(value)
+            html += "<tr><th align=\"left\">" + EscapeMarkup(label) + "</th><td>" + EscapeMarkup(value)
                 + "</td></tr>\n";
         html += "</table>\n";
     }
@@ -321,7 +297,7 @@ std::string TNotificationText::Html() const
         html += "<h3>报表文件</h3>\n<ul>\n";
         // The link text is the file's name; the address is already percent-encoded.
         for (const std::string& path : paths)
-            html += "<li><a href=\"" + Escape(FileUrl(path)) + "\">" + Escape(FileName(path))
+            html += "<li><a href=\"" + EscapeMarkup(FileUrl(path)) + "\">" + EscapeMarkup(FileName(path))
                 + "</a></li>\n";
         html += "</ul>\n";
     }
