@@ -7,6 +7,7 @@
 #include <QPdfPageNavigator>
 #include <QPdfView>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -66,7 +67,16 @@ TReportViewer::TReportViewer(QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(bar);
     layout->addWidget(view_, 1);
-    resize(1100, 760);
+    // As large as a page wants, never past the screen's free area (its title bar included), and
+    // in the middle of it.
+    QSize size(1100, 760);
+    if (const QScreen* s = screen()) {
+        const QRect free = s->availableGeometry();
+        resize(size.boundedTo(QSize(free.width() - 40, free.height() - 60)));
+        move(free.center() - rect().center());
+    } else {
+        resize(size);
+    }
 }
 
 void TReportViewer::UpdatePageText()
