@@ -1,5 +1,7 @@
 #include "JobRunner.h"
 
+#include "NotificationText.h"
+
 #include "lib/ScheduleRequest.h"
 #include "platform/CodePage.h"
 #include "platform/SystemInfo.h"
@@ -52,32 +54,6 @@ namespace {
         return request[request.LowBound() + offset];
     }
 
-    // A condition value as a person reads it: a range "from ~ to", a list joined by commas.
-    std::string ValueText(const Variant& v)
-    {
-        try {
-            if (!v.IsArray())
-                return v.ToString();
-            std::vector<std::string> parts;
-            for (const Variant& item : v.Items())
-                parts.push_back(item.IsArray() ? ValueText(item) : item.ToString());
-            if (!parts.empty() && (parts[0] == "\x04" || parts[0] == "\x05")) {
-                const bool range = parts[0] == "\x04";
-                parts.erase(parts.begin());
-                std::string text;
-                for (size_t i = 0; i < parts.size(); ++i)
-                    text += (i ? (range ? " ~ " : ", ") : "") + parts[i];
-                return text;
-            }
-            std::string text;
-            for (size_t i = 0; i < parts.size(); ++i)
-                text += (i ? " ~ " : "") + parts[i];
-            return text;
-        } catch (const VariantError&) {
-            return {};
-        }
-    }
-
     std::string Now(TRunStamp now) { return StampText(now); }
 
     // A stored job with its repeat part.
@@ -89,25 +65,15 @@ namespace {
         return job;
     }
 
-    // [label, value text] of every condition of a request, with the values a run used.
+    // [label, value] of the conditions a run used that restrict something, as a person reads
+    // them (the words of the notifications; dates as yyyy/mm/dd, the history has no company).
     std::vector<std::pair<std::string, std::string>> ConditionPairs(
-        const Variant& request, const Variant& values)
+        const JobRecord& job, const Variant& values)
     {
-        std::vector<std::pair<std::string, std::string>> pairs;
-        try {
-            const Variant& labels = Part(request, 1);
-            if (!labels.IsArray() || !values.IsArray())
-                return pairs;
-            for (int i = labels.LowBound(); i <= labels.HighBound(); ++i) {
-                const Variant& pair = labels[i];
-                const std::string label
-                    = pair.IsArray() ? pair[pair.LowBound()].ToString() : pair.ToString();
-                const bool inside = i >= values.LowBound() && i <= values.HighBound();
-                pairs.emplace_back(label, inside ? ValueText(values[i]) : std::string());
-            }
-        } catch (const VariantError&) {
-        }
-        return pairs;
+        TRunReport run;
+        run.job = job;
+        run.values = values;
+        return TNotificationText(run, TNotificationFacts {}).Conditions();
     }
 
 } // namespace
@@ -442,7 +408,7 @@ std::string TJobRunner::NewOutput(
 void TJobRunner::Finish(const JobRecord& job, JobRunRow run, const JobStateRow& state, bool ok,
     TRunStamp now, bool interrupted, const Variant& conditions)
 {
-    const auto pairs = ConditionPairs(job.request, conditions);
+    const auto pairs = ConditionPairs(job, conditions);
     run.conditions.clear();
     for (const auto& [label, value] : pairs)
         run.conditions += label + "：" + value + "\n";

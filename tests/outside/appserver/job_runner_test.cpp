@@ -389,7 +389,11 @@ namespace {
             EXPECT_EQ(args[8], id.substr(0, 8) + "000" + std::to_string(i + 1));
             EXPECT_EQ(history[i].dueAt, days[i] + " 08:30:00");
             EXPECT_EQ(history[i].started, days[i] + " 08:30:00");
-            EXPECT_NE(history[i].conditions.find(weeks[i].substr(3, 8)), std::string::npos);
+            // The history reads the week as the notifications do.
+            EXPECT_NE(history[i].conditions.find(
+                          Shown(weeks[i].substr(3, 8)) + " 至 " + Shown(weeks[i].substr(12, 8))),
+                std::string::npos)
+                << history[i].conditions;
             // Each run's own output, not its predecessors'.
             EXPECT_EQ(
                 fs::path(history[i].output).filename().string(), "KVSR58" + id + args[8] + ".pdf");
@@ -443,9 +447,9 @@ namespace {
             EXPECT_EQ(history[i].dueAt, c.runs[i]);
             const std::string& range = c.condition6[i];
             const auto& sent = history[i].conditions;
-            const auto begin = sent.find(range.substr(0, 8));
+            const auto begin = sent.find(Shown(range.substr(0, 8)));
             EXPECT_NE(begin, std::string::npos) << sent << " / " << range;
-            EXPECT_NE(sent.find(range.substr(9), begin), std::string::npos) << sent;
+            EXPECT_NE(sent.find(Shown(range.substr(9)), begin), std::string::npos) << sent;
         }
         // A range that ends runs no more; an endless one goes on.
         SetClock(FixedClock(ClockAt(c.runs.back()) + std::chrono::hours(24 * 400)));
