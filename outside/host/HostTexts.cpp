@@ -51,7 +51,7 @@ namespace {
         { "类别名称", "Category name", "類別名稱" },
         { "品号", "Item", "品號" },
         { "品名", "Description", "品名" },
-        { "规格", "Specification", "規格" },
+        { "规格", "Model", "規格" },
         { "单位", "Unit", "單位" },
         { "币种", "Currency", "幣別" },
         { "名称", "Name", "名稱" },
