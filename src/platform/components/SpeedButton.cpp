@@ -1,5 +1,7 @@
 #include "platform/components/SpeedButton.h"
 
+#include "platform/components/GroupDown.h"
+
 #include "platform/components/Glyphs.h"
 
 #include <QSignalBlocker>
@@ -92,25 +94,7 @@ void TSpeedButton::SetAllowAllUp(bool v)
                 b->allowAllUp_ = v;
 }
 
-void TSpeedButton::SetDown(bool v)
-{
-    if (groupIndex_ == 0)
-        v = false;
-    if (v == down_)
-        return;
-    if (down_ && !allowAllUp_)
-        return; // a group always keeps one button down
-    down_ = v;
-    if (v)
-        if (TWinControl* p = Parent())
-            for (int i = 0; i < p->ControlCount(); ++i)
-                if (auto* b = dynamic_cast<TSpeedButton*>(p->Controls(i));
-                    b && b != this && b->groupIndex_ == groupIndex_ && b->down_) {
-                    b->down_ = false;
-                    b->UpdateLook();
-                }
-    UpdateLook();
-}
+void TSpeedButton::SetDown(bool v) { SetDownInGroup(*this, v); }
 
 void TSpeedButton::SetLayout(TButtonLayout v)
 {

@@ -54,6 +54,8 @@ private:
     int groupIndex_ = 0;
     bool allowAllUp_ = false;
     bool down_ = false;
+
+    template <class T> friend void SetDownInGroup(T& self, bool v);
     TButtonLayout layout_ = TButtonLayout::blGlyphLeft;
     int margin_ = -1;
     int spacing_ = 4;

@@ -1,5 +1,7 @@
 #include "platform/components/ToggleButton.h"
 
+#include "platform/components/GroupDown.h"
+
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -29,25 +31,7 @@ void TToggleButton::SetGroupIndex(int v)
     UpdateLook();
 }
 
-void TToggleButton::SetDown(bool v)
-{
-    if (groupIndex_ == 0)
-        v = false;
-    if (v == down_)
-        return;
-    if (down_ && !allowAllUp_)
-        return; // a group always keeps one button down
-    down_ = v;
-    if (v)
-        if (TWinControl* p = Parent())
-            for (int i = 0; i < p->ControlCount(); ++i)
-                if (auto* b = dynamic_cast<TToggleButton*>(p->Controls(i));
-                    b && b != this && b->groupIndex_ == groupIndex_ && b->down_) {
-                    b->down_ = false;
-                    b->UpdateLook();
-                }
-    UpdateLook();
-}
+void TToggleButton::SetDown(bool v) { SetDownInGroup(*this, v); }
 
 void TToggleButton::NativeClicked()
 {

@@ -30,6 +30,8 @@ private:
     int groupIndex_ = 0;
     bool allowAllUp_ = false;
     bool down_ = false;
+
+    template <class T> friend void SetDownInGroup(T& self, bool v);
 };
 
 } // namespace zrv
