@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <latch>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -318,11 +319,14 @@ TEST(AppServerLimits, TwoHundredClientsSendingFifteenMiBEachLeaveTheServerWithin
     const CallFrame call { 1, 1, "GetPower", InvokeKind::Method,
         { Variant(std::string((15u << 20) - 64, 'x')) } };
     const std::string frame = EncodeFrame(call);
-    std::atomic<int> answered { 0 };
+    std::atomic<int> answered { 0 }, connected { 0 };
+    std::latch go(1);
     std::vector<std::thread> clients;
     for (int i = 0; i < 200; ++i)
         clients.emplace_back([&] {
             RawClient c(server.Port());
+            ++connected;
+            go.wait();
             if (!c.Connected())
                 return;
             c.Send(frame);
@@ -330,10 +334,29 @@ TEST(AppServerLimits, TwoHundredClientsSendingFifteenMiBEachLeaveTheServerWithin
             if (a && a->callId == 1 && a->error == "Unknown object handle 1")
                 ++answered;
         });
+    // Every client is taken by the server before any sends: the frames are all in flight at
+    // once, and none waits in the kernel's queue of connections not yet taken.
+    const auto taken = [&] {
+        int n = 0;
+        for (const auto& l : server.Lines())
+            n += l.find("connection from") != std::string::npos;
+        return n;
+    };
+    for (int i = 0; i < 1000 && (connected.load() < 200 || taken() < 200); ++i)
+        std::this_thread::sleep_for(10ms);
+    go.count_down();
     for (auto& t : clients)
         t.join();
     const long peak = StatusKiB("VmHWM", pid);
-    EXPECT_EQ(answered.load(), 200);
+    EXPECT_EQ(answered.load(), 200) << [&] {
+        std::string closes;
+        for (const auto& l : server.Lines())
+            if (l.find("closed") != std::string::npos || l.find("broke") != std::string::npos
+                || l.find("busy") != std::string::npos || l.find("slower") != std::string::npos
+                || l.find("within") != std::string::npos)
+                closes += l + "\n";
+        return closes;
+    }();
     // Each frame was read whole, decoded and answered, one or two at a time.
     EXPECT_LT(peak - before, budgetMiB * 1024) << "resident KiB at the start: " << before;
     // After the burst the memory goes back to the system.
