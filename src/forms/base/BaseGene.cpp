@@ -339,8 +339,7 @@ bool TfrmBaseGene::OpenWithContext(const Variant& context)
         DesignColours.Clear();
         ShowMessageCode("");
         log_.ClearUnshown();
-        if (edPrintDate)
-            edPrintDate->SetText("");
+        edPrintDate->SetText("");
         runParamsStore_ = Variant::Null();
         paramsAreControls_ = true;
         autoRun_ = false;
@@ -416,7 +415,7 @@ void TfrmBaseGene::FormShow(TObject* sender)
     if (ProductID() == 5)
         caption += LookupText(kClass, "sPublicVer", true, "-普及版");
     SetCaption(TitleWithCompany(caption, companyName_));
-    if (pgOption && pgOption->PageCount() > 0) {
+    if (pgOption->PageCount() > 0) {
         pgOption->SetActivePageIndex(0);
         FocusFirstControl();
     }
@@ -430,10 +429,8 @@ void TfrmBaseGene::FormShow(TObject* sender)
 void TfrmBaseGene::ArrangeKeyboard()
 {
     // Tab runs through the conditions, then the buttons below them, then the scheme list.
-    if (pgOption)
-        pgOption->SetTabOrder(0);
-    if (Panel1)
-        Panel1->SetTabOrder(1);
+    pgOption->SetTabOrder(0);
+    Panel1->SetTabOrder(1);
     OrderTabsByPosition(Panel1);
     shortcuts_.Clear();
     shortcuts_.Add(btnOk, VK_RETURN, ssCtrl);
@@ -448,7 +445,7 @@ bool TfrmBaseGene::ConditionsChanged() { return ConditionsText() != conditionsAt
 
 void TfrmBaseGene::FocusFirstControl()
 {
-    TTabSheet* page = pgOption ? pgOption->ActivePage() : nullptr;
+    TTabSheet* page = pgOption->ActivePage();
     if (!page)
         return;
     std::vector<TWinControl*> windowed;
@@ -508,26 +505,20 @@ void TfrmBaseGene::tsOption2Show(TObject*)
 
 void TfrmBaseGene::ArrangeControls()
 {
-    if (tsOption2) {
-        TFont font;
-        font.Assign(*Font());
-        font.SetSize(9);
-        tsOption2->SetFont(&font);
-        tsOption2->SetParentFont(false);
-    }
+    TFont font;
+    font.Assign(*Font());
+    font.SetSize(9);
+    tsOption2->SetFont(&font);
+    tsOption2->SetParentFont(false);
     if (Height() < 110)
         SetHeight(110);
     if (Width() < 315)
         SetWidth(315);
-    if (lblToday) {
-        lblToday->SetAutoSize(true);
-        lblToday->SetLeft(8);
-        lblToday->SetTop(12);
-    }
-    if (edPrintDate)
-        edPrintDate->SetBounds(60, 8, 85, edPrintDate->Height());
-    if (btnPrintDate)
-        btnPrintDate->AlignToControl();
+    lblToday->SetAutoSize(true);
+    lblToday->SetLeft(8);
+    lblToday->SetTop(12);
+    edPrintDate->SetBounds(60, 8, 85, edPrintDate->Height());
+    btnPrintDate->AlignToControl();
 }
 
 void TfrmBaseGene::FormKeyDown(TObject*, uint16_t& key, TShiftState shift)
@@ -579,8 +570,7 @@ void TfrmBaseGene::FormKeyDown(TObject*, uint16_t& key, TShiftState shift)
         bool forward = (key == VK_TAB && mods == ssCtrl) || (key == VK_NEXT && mods == ssCtrl);
         if (!back && !forward)
             break;
-        if (pgOption)
-            pgOption->SelectNextPage(forward);
+        pgOption->SelectNextPage(forward);
         key = 0;
         break;
     }
@@ -604,7 +594,7 @@ void TfrmBaseGene::FormKeyPress(TObject*, TKeyChar& key)
         return;
     key = 0;
     if (IsPageEndControl(active)) {
-        if (pgOption && pgOption->ActivePageIndex() < pgOption->PageCount() - 1)
+        if (pgOption->ActivePageIndex() < pgOption->PageCount() - 1)
             pgOption->SelectNextPage(true);
         return;
     }
@@ -736,7 +726,7 @@ void TfrmBaseGene::RequiredExit(TObject* sender)
     }
     // A schedule switched on by this very click is switched off again while required fields
     // elsewhere are empty; any other button leaves the schedule as the user set it.
-    if (period && button == period && pgOption && pgOption->PageCount() > 0) {
+    if (period && button == period && pgOption->PageCount() > 0) {
         TTabSheet* last = pgOption->Pages(pgOption->PageCount() - 1);
         if (pgOption->ActivePage() != last) {
             SetOrdPropOf(period, "Down", 0);
@@ -813,7 +803,7 @@ void TfrmBaseGene::ApplyRunParams(const Variant& params)
     }
     if (mode > 2 && ok)
         RunByMode(mode);
-    else if (autoRun_ && btnOk)
+    else if (autoRun_)
         btnOk->Click();
 }
 
@@ -918,8 +908,8 @@ Variant TfrmBaseGene::FillRequestHeader(Variant header, int)
 Variant TfrmBaseGene::FillConditionLabels(Variant labels, int count)
 {
     const auto failure = TryCall([&] {
-        labels[count + conditionBase_] = Variant::ArrayOf(
-            { Variant(lblToday ? lblToday->Caption() : std::string()), Variant("edPrintDate") });
+        labels[count + conditionBase_]
+            = Variant::ArrayOf({ Variant(lblToday->Caption()), Variant("edPrintDate") });
     });
     if (failure) {
         ShowMessageCode("E;000030;" + GetMessageText("I", "000011"));
@@ -931,7 +921,7 @@ Variant TfrmBaseGene::FillConditionLabels(Variant labels, int count)
 Variant TfrmBaseGene::FillConditionValues(Variant values, int count)
 {
     // The print date as a compact date: empty when nothing or only part of a date was entered.
-    const std::string trimmed = Trim(edPrintDate ? edPrintDate->Text() : std::string());
+    const std::string trimmed = Trim(edPrintDate->Text());
     const std::string sep = DateSeparator();
     std::string compact;
     bool readable = true;
@@ -1188,7 +1178,7 @@ TfrmBaseGene::TNamedSchemeRun TfrmBaseGene::RunNamedScheme(const std::string& na
     interactive_ = mode == 1;
     if (mode > 2)
         RunByMode(mode);
-    else if (btnOk)
+    else
         btnOk->Click();
     return TNamedSchemeRun::Ran;
 }

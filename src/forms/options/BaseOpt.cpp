@@ -193,17 +193,15 @@ void TfrmBaseOpt::FormCreate(TObject* sender)
 {
     TfrmBaseGene::FormCreate(sender);
     SetOKGlyph(btnOK02);
-    if (edDate)
-        edDate->SetText("");
+    edDate->SetText("");
     closeAfterConfirm_ = true;
 }
 
 void TfrmBaseOpt::FormShow(TObject* sender)
 {
     TfrmBaseGene::FormShow(sender);
-    if (btnSpd && btnOk)
-        btnSpd->SetBounds(
-            btnOk->Left() + btnOk->Width(), btnOk->Top(), btnSpd->Width(), btnOk->Height());
+    btnSpd->SetBounds(
+        btnOk->Left() + btnOk->Width(), btnOk->Top(), btnSpd->Width(), btnOk->Height());
     OrderTabsByPosition(Panel1);
     PlaceInspectButton();
 }
@@ -212,8 +210,6 @@ void TfrmBaseOpt::PlaceInspectButton()
 {
     // Below whatever the form classes put on the system page, so that their layout stays as
     // it is; the page is arranged by now.
-    if (!btnInspect || !tsOption2)
-        return;
     int bottom = 0;
     for (int i = 0; i < tsOption2->ControlCount(); ++i) {
         TControl* c = tsOption2->Controls(i);
@@ -259,14 +255,12 @@ bool TfrmBaseOpt::OpenWithContext(const Variant& context)
 {
     const bool opened = TfrmBaseGene::OpenWithContext(context);
     if (opened) {
-        if (edDate)
-            edDate->SetText("");
+        edDate->SetText("");
         sqlType_ = CallOr<int32_t>(0, [this] { return ServerCalls::SQLType(AppServer()); });
         LoadUserRights();
         if (!RunsAsLibrary())
             SetVisible(true);
-        if (tsPeriodOption)
-            tsPeriodOption->SetTabVisible(PeriodDown());
+        tsPeriodOption->SetTabVisible(PeriodDown());
         schedule_.Forget();
     }
     recipientXml_.clear();
@@ -289,7 +283,7 @@ void TfrmBaseOpt::AfterRightsApplied() { CollectSchemeFields(); }
 void TfrmBaseOpt::CollectSchemeFields()
 {
     schemeFieldList_ = CollectSchemeFieldList(pgOption, { tsOption2, tsPeriodOption });
-    if (Trim(schemeFieldList_).empty() && pnlCondition)
+    if (Trim(schemeFieldList_).empty())
         pnlCondition->SetVisible(false);
 }
 
@@ -301,7 +295,7 @@ void TfrmBaseOpt::btnInsertClick(TObject*)
 void TfrmBaseOpt::SaveSchemeFromPane()
 {
     // Leaving the focused control runs its exit checks; a failed check stops the save.
-    if (lstCondition && lstCondition->CanFocus())
+    if (lstCondition->CanFocus())
         lstCondition->SetFocus();
     if (CheckFailed())
         return;
@@ -341,22 +335,16 @@ void TfrmBaseOpt::ArrangeControls()
         SetWidth(340);
     if (Height() < 275)
         SetHeight(275);
-    if (edPrintDate)
-        edPrintDate->SetTabOrder(0);
-    if (grpGenTime)
-        grpGenTime->SetBounds(8, 41, 220, 115);
+    edPrintDate->SetTabOrder(0);
+    grpGenTime->SetBounds(8, 41, 220, 115);
     int top[] = { 12, 28, 43 };
     TRadioButton* modes[] = { rdoRealTime, rdoQueue, rdoExceptTime };
     for (int i = 0; i < 3; ++i)
-        if (modes[i])
-            modes[i]->SetBounds(5, top[i], modes[i]->Width(), modes[i]->Height());
-    if (pnlTime)
-        pnlTime->SetBounds(15, 60, 200, 50);
-    if (chkNotify)
-        chkNotify->SetBounds(10, 162, chkNotify->Width(), chkNotify->Height());
-    if (btnNotify)
-        btnNotify->SetBounds(
-            UICodePage() == "437" ? 160 : 108, 156, btnNotify->Width(), btnNotify->Height());
+        modes[i]->SetBounds(5, top[i], modes[i]->Width(), modes[i]->Height());
+    pnlTime->SetBounds(15, 60, 200, 50);
+    chkNotify->SetBounds(10, 162, chkNotify->Width(), chkNotify->Height());
+    btnNotify->SetBounds(
+        UICodePage() == "437" ? 160 : 108, 156, btnNotify->Width(), btnNotify->Height());
 }
 
 void TfrmBaseOpt::F2Pressed(uint16_t key, TWinControl* control)
@@ -377,9 +365,8 @@ void TfrmBaseOpt::SetRequiredFields(const std::string& list)
             TRequiredPlace place;
             auto* control = dynamic_cast<TWinControl*>(FindComponent(n));
             place.windowed = control != nullptr;
-            place.onOptionPages = control
-                && ((tsOption2 && LiesOn(control, tsOption2))
-                    || (tsPeriodOption && LiesOn(control, tsPeriodOption)));
+            place.onOptionPages
+                = control && (LiesOn(control, tsOption2) || LiesOn(control, tsPeriodOption));
             return place;
         });
     TfrmBaseGene::SetRequiredFields(merged);
@@ -408,24 +395,20 @@ void TfrmBaseOpt::InstallOwnRequiredFields()
 
 void TfrmBaseOpt::rdoQueueClick(TObject*)
 {
-    if (pnlTime)
-        pnlTime->SetEnabled(false);
+    pnlTime->SetEnabled(false);
     timeField_.clear();
     InstallOwnRequiredFields();
 }
 
 void TfrmBaseOpt::rdoExceptTimeClick(TObject*)
 {
-    if (pnlTime)
-        pnlTime->SetEnabled(true);
+    pnlTime->SetEnabled(true);
     timeField_ = "edDate";
     InstallOwnRequiredFields();
 }
 
 void TfrmBaseOpt::chkNotifyClick(TObject*)
 {
-    if (!btnNotify || !chkNotify)
-        return;
     btnNotify->SetEnabled(chkNotify->Checked());
     if (chkNotify->Checked() && recipientXml_.empty())
         recipientXml_ = DefaultRecipients(UserID());
@@ -461,8 +444,6 @@ void TfrmBaseOpt::SetOKGlyph(TBitBtn* source)
 
 void TfrmBaseOpt::btnSpdClick(TObject*)
 {
-    if (!pmOKExit || !btnOk)
-        return;
     const TPoint corner = btnOk->ClientToScreen(TPoint { 0, btnOk->Height() });
     pmOKExit->Popup(corner.X, corner.Y);
 }
@@ -471,16 +452,14 @@ void TfrmBaseOpt::miOKExitClick(TObject*)
 {
     SetOKGlyph(btnOK02);
     closeAfterConfirm_ = true;
-    if (btnOk)
-        btnOk->Click();
+    btnOk->Click();
 }
 
 void TfrmBaseOpt::miOKNoExitClick(TObject*)
 {
     SetOKGlyph(btnOK01);
     closeAfterConfirm_ = false;
-    if (btnOk)
-        btnOk->Click();
+    btnOk->Click();
 }
 
 void TfrmBaseOpt::btnCancelClick(TObject* sender)
@@ -515,17 +494,17 @@ Variant TfrmBaseOpt::FillRequestHeader(Variant header, int count)
             "E;000005;" + GetMessageText("I", "000009") + GetMessageText("I", "000010"));
         return Variant();
     }
-    header[12] = Variant(chkNotify && chkNotify->Checked() ? recipientXml_ : std::string());
+    header[12] = Variant(chkNotify->Checked() ? recipientXml_ : std::string());
     return header;
 }
 
 bool TfrmBaseOpt::FillGenerationTime(Variant& header)
 {
-    if (rdoQueue && rdoQueue->Checked()) {
+    if (rdoQueue->Checked()) {
         header[10] = Variant(0);
         return true;
     }
-    if (rdoRealTime && rdoRealTime->Checked()) {
+    if (rdoRealTime->Checked()) {
         header[10] = Variant(1);
         return true;
     }
@@ -541,7 +520,7 @@ bool TfrmBaseOpt::FillGenerationTime(Variant& header)
             return true; // generated from the moment of confirmation on
         day = CompactToDate(schedule_.FirstRunDate());
     } else {
-        day = edDate ? OrderedStrToDate(edDate->Text(), DateFormatKind(), DateSeparator()) : 0;
+        day = OrderedStrToDate(edDate->Text(), DateFormatKind(), DateSeparator());
     }
     const int hour = TimePart(edHour, 23);
     const int minute = TimePart(edMin, 59);
