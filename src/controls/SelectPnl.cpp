@@ -811,42 +811,37 @@ bool TSelectPanel::AddListRows(const std::vector<std::vector<std::string>>& rows
     }
     if (rows.empty())
         return true;
-    try {
-        const int n = static_cast<int>(widest) - 1;
-        TListColumns* columns = listBox_->Columns();
-        while (columns->Count() < n + 1) {
-            TListColumn* c = columns->Add();
-            c->SetCaption("Data" + std::to_string(columns->Count()));
-        }
-        if (rows.size() == 1 && IsKept()) {
-            AddKeptRow(rows.front());
-            return true;
-        }
-        TListItems* items = listBox_->Items();
-        // One row goes straight to its place in a sorted list; many are sorted once at the end.
-        const bool inPlace = sortListBox_ && rows.size() == 1 && IsSorted();
-        items->BeginUpdate();
-        for (const auto& values : rows) {
-            int at = inPlace ? UpperBound(values) : items->Count();
-            TListItem* item = items->Insert(at);
-            item->SetCaption(values[0]);
-            TStrings* sub = item->SubItems();
-            for (size_t i = 1; i < values.size() && static_cast<int>(i) < columns->Count(); ++i)
-                sub->Add(values[i]);
-        }
-        items->EndUpdate();
-        PadRows();
-        if (sortListBox_ && !inPlace)
-            SortList();
-        RemoveDuplicates();
-        Keep();
-        if (listBox_->ColumnsAutoSize())
-            SizeColumns(rows.size() == 1 ? &rows.front() : nullptr);
-        return true;
-    } catch (const std::exception&) {
-        kept_.valid = false;
-        return false;
+    const int n = static_cast<int>(widest) - 1;
+    TListColumns* columns = listBox_->Columns();
+    while (columns->Count() < n + 1) {
+        TListColumn* c = columns->Add();
+        c->SetCaption("Data" + std::to_string(columns->Count()));
     }
+    if (rows.size() == 1 && IsKept()) {
+        AddKeptRow(rows.front());
+        return true;
+    }
+    TListItems* items = listBox_->Items();
+    // One row goes straight to its place in a sorted list; many are sorted once at the end.
+    const bool inPlace = sortListBox_ && rows.size() == 1 && IsSorted();
+    items->BeginUpdate();
+    for (const auto& values : rows) {
+        int at = inPlace ? UpperBound(values) : items->Count();
+        TListItem* item = items->Insert(at);
+        item->SetCaption(values[0]);
+        TStrings* sub = item->SubItems();
+        for (size_t i = 1; i < values.size() && static_cast<int>(i) < columns->Count(); ++i)
+            sub->Add(values[i]);
+    }
+    items->EndUpdate();
+    PadRows();
+    if (sortListBox_ && !inPlace)
+        SortList();
+    RemoveDuplicates();
+    Keep();
+    if (listBox_->ColumnsAutoSize())
+        SizeColumns(rows.size() == 1 ? &rows.front() : nullptr);
+    return true;
 }
 
 bool TSelectPanel::IsKept() const

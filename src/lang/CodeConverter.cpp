@@ -115,8 +115,8 @@ Variant TCodeConverter::FromDisplay(const Variant& value)
     const int direction = uiConvertMode_ == 1 ? cdGBToBig5 : uiConvertMode_ == 2 ? cdBig5ToGB : 0;
     try {
         return ConvertVariant(direction, value);
-    } catch (const std::exception&) {
-        return value;
+    } catch (const VariantError&) {
+        return value; // an element that has no text form stays as it is
     }
 }
 
@@ -130,8 +130,8 @@ Variant TCodeConverter::ToDatabase(const Variant& value)
     const int direction = dbConvertMode_ == 1 ? cdGBToBig5 : dbConvertMode_ == 2 ? cdBig5ToGB : 0;
     try {
         return ConvertVariant(direction, value);
-    } catch (const std::exception&) {
-        return value;
+    } catch (const VariantError&) {
+        return value; // an element that has no text form stays as it is
     }
 }
 

@@ -79,43 +79,30 @@ std::string AlertLogLine(const DateParts& when, std::string_view text)
 
 bool AppendLogLine(const std::string& file, std::string_view line)
 {
-    try {
-        std::ofstream out(file, std::ios::binary | std::ios::app);
-        if (!out)
-            return false;
-        out << line << '\n';
-        out.close();
-        return !out.fail();
-    } catch (const std::exception&) {
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    if (!out)
         return false;
-    }
+    out << line << '\n';
+    out.close();
+    return !out.fail();
 }
 
 bool WriteAlertLogIn(std::string_view folder, std::string_view prefix, std::string_view text,
     std::string_view period)
 {
-    try {
-        std::string logFolder(folder);
-        if (!ForceDirectories(logFolder))
-            return false;
-        DateParts now = LocalNow();
-        return AppendLogLine(
-            AlertLogFileName(logFolder, prefix, period, now), AlertLogLine(now, text));
-    } catch (const std::exception&) {
+    std::string logFolder(folder);
+    if (!ForceDirectories(logFolder))
         return false;
-    }
+    DateParts now = LocalNow();
+    return AppendLogLine(AlertLogFileName(logFolder, prefix, period, now), AlertLogLine(now, text));
 }
 
 bool WriteAlertLog(std::string_view prefix, std::string_view text, std::string_view period)
 {
-    try {
-        std::string root = ProductRootPath();
-        if (root.empty())
-            root = ExecutableFolder();
-        return WriteAlertLogIn(JoinPath(root, "Log"), prefix, text, period);
-    } catch (const std::exception&) {
-        return false;
-    }
+    std::string root = ProductRootPath();
+    if (root.empty())
+        root = ExecutableFolder();
+    return WriteAlertLogIn(JoinPath(root, "Log"), prefix, text, period);
 }
 
 } // namespace zrv

@@ -146,8 +146,8 @@ std::string FirstScheduleDate(std::string_view start, const Variant& schedule)
         default:
             return {};
         }
-    } catch (const std::exception&) {
-        return {};
+    } catch (const VariantError&) {
+        return {}; // a schedule that is not shaped as stored
     }
 }
 
@@ -204,8 +204,10 @@ Variant ShiftDateConditions(const Variant& ruleSet, std::string_view runDate)
         return WalkDateRules(ruleSet, [&](const std::string& rule, bool byDay, int first) {
             return MoveOne(byDay ? day : month, rule, first);
         });
-    } catch (const std::exception&) {
+    } catch (const UnreadableRule&) {
         return Variant(std::string());
+    } catch (const VariantError&) {
+        return Variant(std::string()); // a rule set or condition not shaped as stored
     }
 }
 
@@ -213,8 +215,10 @@ Variant EmptyMovedDateConditions(const Variant& ruleSet)
 {
     try {
         return WalkDateRules(ruleSet, [](const std::string&, bool, int) { return std::string(); });
-    } catch (const std::exception&) {
+    } catch (const UnreadableRule&) {
         return Variant(std::string());
+    } catch (const VariantError&) {
+        return Variant(std::string()); // a rule set or condition not shaped as stored
     }
 }
 

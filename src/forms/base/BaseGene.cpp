@@ -93,22 +93,10 @@ const TClassInfo& TfrmBaseGene::StaticClassInfo()
             c.Field("Panel1", &TfrmBaseGene::Panel1);
             c.Field("btnOk", &TfrmBaseGene::btnOk);
             c.Field("btnCancel", &TfrmBaseGene::btnCancel);
-            c.Field("pnlCondition", &TfrmBaseGene::pnlCondition);
-            c.Field("lblCondition", &TfrmBaseGene::lblCondition);
-            c.Field("Splitter1", &TfrmBaseGene::Splitter1);
-            c.Field("lstCondition", &TfrmBaseGene::lstCondition);
-            c.Field("ToolBar1", &TfrmBaseGene::ToolBar1);
-            c.Field("btnInsert", &TfrmBaseGene::btnInsert);
-            c.Field("btnOpen", &TfrmBaseGene::btnOpen);
-            c.Field("btnDelete", &TfrmBaseGene::btnDelete);
-            c.Field("ToolButton1", &TfrmBaseGene::ToolButton1);
-            c.Field("muOperation", &TfrmBaseGene::muOperation);
-            c.Field("mnList", &TfrmBaseGene::mnList);
-            c.Field("ImageList1", &TfrmBaseGene::ImageList1);
+            TSchemePaneControls::Publish(c);
             c.Field("ImageList2", &TfrmBaseGene::ImageList2);
             c.Field("MainMidas", &TfrmBaseGene::MainMidas);
             c.Field("ObjBroker", &TfrmBaseGene::ObjBroker);
-            c.Field("ClientDataSet1", &TfrmBaseGene::ClientDataSet1);
             c.Event("OnDateFieldEnter", &TfrmBaseGene::OnDateFieldEnter);
             c.Event("OnDateFieldExit", &TfrmBaseGene::OnDateFieldExit);
             c.Event("OnRequiredExit", &TfrmBaseGene::OnRequiredExit);
@@ -171,23 +159,7 @@ void TfrmBaseGene::Loaded()
         if (Components(i)->InheritsFrom("TF2Button"))
             SetOrdPropOf(Components(i), "Flat", 1);
     session_.Converter = ZrConverter;
-    LoadSchemeToolPictures();
-}
-
-void TfrmBaseGene::LoadSchemeToolPictures()
-{
-    // The scheme pane's tool buttons show the picture library's save, open, delete and list-view
-    // pictures above their captions, in the order of the buttons' image indexes.
-    if (!ImageList1 || ImageList1->Count() > 0)
-        return;
-    for (int picture : { 2, 3, 47, 5 }) {
-        TBitmap bitmap;
-        if (!LoadLibraryBitmap(picture, bitmap) || bitmap.Height() <= 0) {
-            ImageList1->Clear(); // a missing picture would shift the rest: captions only then
-            return;
-        }
-        ImageList1->AddMasked(bitmap, bitmap.Pixel(0, bitmap.Height() - 1));
-    }
+    pane_.LoadToolPictures();
 }
 
 void TfrmBaseGene::FormCreate(TObject* sender)
@@ -367,8 +339,7 @@ bool TfrmBaseGene::OpenWithContext(const Variant& context)
         DesignColours.Clear();
         ShowMessageCode("");
         log_.ClearUnshown();
-        if (edPrintDate)
-            edPrintDate->SetText("");
+        edPrintDate->SetText("");
         runParamsStore_ = Variant::Null();
         paramsAreControls_ = true;
         autoRun_ = false;
@@ -444,7 +415,7 @@ void TfrmBaseGene::FormShow(TObject* sender)
     if (ProductID() == 5)
         caption += LookupText(kClass, "sPublicVer", true, "-普及版");
     SetCaption(TitleWithCompany(caption, companyName_));
-    if (pgOption && pgOption->PageCount() > 0) {
+    if (pgOption->PageCount() > 0) {
         pgOption->SetActivePageIndex(0);
         FocusFirstControl();
     }
@@ -458,45 +429,12 @@ void TfrmBaseGene::FormShow(TObject* sender)
 void TfrmBaseGene::ArrangeKeyboard()
 {
     // Tab runs through the conditions, then the buttons below them, then the scheme list.
-    if (pgOption)
-        pgOption->SetTabOrder(0);
-    if (Panel1)
-        Panel1->SetTabOrder(1);
-    if (pnlCondition)
-        pnlCondition->SetTabOrder(2);
+    pgOption->SetTabOrder(0);
+    Panel1->SetTabOrder(1);
     OrderTabsByPosition(Panel1);
     shortcuts_.Clear();
     shortcuts_.Add(btnOk, VK_RETURN, ssCtrl);
-    shortcuts_.Add(btnInsert, 'S', ssCtrl);
-    shortcuts_.Add(btnOpen, VK_RETURN, 0);
-    shortcuts_.Add(btnDelete, VK_DELETE, 0);
-    if (lstCondition) {
-        const std::string tag = " (Ctrl+L)";
-        const std::string hint = lstCondition->Hint();
-        if (hint.find(tag) == std::string::npos)
-            lstCondition->SetHint(
-                (hint.empty() ? LookupText(kClass, "sSchemeList", true, "方案列表") : hint) + tag);
-        lstCondition->SetShowHint(true);
-    }
-}
-
-bool TfrmBaseGene::SchemeListKey(uint16_t key, TShiftState mods)
-{
-    if (!lstCondition || !pnlCondition || !pnlCondition->Visible())
-        return false;
-    if (key == 'L' && mods == ssCtrl) {
-        if (lstCondition->CanFocus())
-            lstCondition->SetFocus();
-        if (!lstCondition->Selected() && lstCondition->Items()->Count() > 0)
-            lstCondition->SetSelected(lstCondition->Items()->Item(0));
-        return true;
-    }
-    // Enter restores and Del deletes the chosen scheme only in the list (not while a name is
-    // being edited there): elsewhere Enter moves on and Del deletes text.
-    if ((key == VK_RETURN || key == VK_DELETE) && mods == 0)
-        return ActiveControl() == lstCondition && !lstCondition->IsEditing()
-            && shortcuts_.Press(key, mods);
-    return false;
+    pane_.ArrangeKeyboard(shortcuts_);
 }
 
 std::string TfrmBaseGene::ConditionsText() { return {}; }
@@ -507,7 +445,7 @@ bool TfrmBaseGene::ConditionsChanged() { return ConditionsText() != conditionsAt
 
 void TfrmBaseGene::FocusFirstControl()
 {
-    TTabSheet* page = pgOption ? pgOption->ActivePage() : nullptr;
+    TTabSheet* page = pgOption->ActivePage();
     if (!page)
         return;
     std::vector<TWinControl*> windowed;
@@ -567,32 +505,26 @@ void TfrmBaseGene::tsOption2Show(TObject*)
 
 void TfrmBaseGene::ArrangeControls()
 {
-    if (tsOption2) {
-        TFont font;
-        font.Assign(*Font());
-        font.SetSize(9);
-        tsOption2->SetFont(&font);
-        tsOption2->SetParentFont(false);
-    }
+    TFont font;
+    font.Assign(*Font());
+    font.SetSize(9);
+    tsOption2->SetFont(&font);
+    tsOption2->SetParentFont(false);
     if (Height() < 110)
         SetHeight(110);
     if (Width() < 315)
         SetWidth(315);
-    if (lblToday) {
-        lblToday->SetAutoSize(true);
-        lblToday->SetLeft(8);
-        lblToday->SetTop(12);
-    }
-    if (edPrintDate)
-        edPrintDate->SetBounds(60, 8, 85, edPrintDate->Height());
-    if (btnPrintDate)
-        btnPrintDate->AlignToControl();
+    lblToday->SetAutoSize(true);
+    lblToday->SetLeft(8);
+    lblToday->SetTop(12);
+    edPrintDate->SetBounds(60, 8, 85, edPrintDate->Height());
+    btnPrintDate->AlignToControl();
 }
 
 void TfrmBaseGene::FormKeyDown(TObject*, uint16_t& key, TShiftState shift)
 {
     const TShiftState mods = shift & ssModifiers;
-    if (SchemeListKey(key, mods)) {
+    if (pane_.KeyDown(key, mods, shortcuts_)) {
         key = 0;
         return;
     }
@@ -612,7 +544,7 @@ void TfrmBaseGene::FormKeyDown(TObject*, uint16_t& key, TShiftState shift)
         // given up only when the user says so.
         key = 0;
         if (ConditionsChanged()
-            && !log_.AskBeforeLosing(LookupText(
+            && !AskBeforeLosing(LookupText(
                 kClass, "sDiscardConditions", true, "条件已修改，确定要放弃并关闭窗口吗？")))
             break;
         Close();
@@ -638,8 +570,7 @@ void TfrmBaseGene::FormKeyDown(TObject*, uint16_t& key, TShiftState shift)
         bool forward = (key == VK_TAB && mods == ssCtrl) || (key == VK_NEXT && mods == ssCtrl);
         if (!back && !forward)
             break;
-        if (pgOption)
-            pgOption->SelectNextPage(forward);
+        pgOption->SelectNextPage(forward);
         key = 0;
         break;
     }
@@ -663,7 +594,7 @@ void TfrmBaseGene::FormKeyPress(TObject*, TKeyChar& key)
         return;
     key = 0;
     if (IsPageEndControl(active)) {
-        if (pgOption && pgOption->ActivePageIndex() < pgOption->PageCount() - 1)
+        if (pgOption->ActivePageIndex() < pgOption->PageCount() - 1)
             pgOption->SelectNextPage(true);
         return;
     }
@@ -712,13 +643,7 @@ void TfrmBaseGene::btnOkClick(TObject*) { }
 
 void TfrmBaseGene::btnCancelClick(TObject*) { Close(); }
 
-void TfrmBaseGene::muOperationPopup(TObject*)
-{
-    const bool onScheme = lstCondition && lstCondition->Selected() != nullptr;
-    TMenuItem* items = muOperation->Items();
-    for (int i = 0; i < items->Count(); ++i)
-        items->Items(i)->SetEnabled(onScheme);
-}
+void TfrmBaseGene::muOperationPopup(TObject*) { pane_.MenuPopup(); }
 
 void TfrmBaseGene::DateFieldEnter(TObject* sender) { RunDateHook(sender, true); }
 
@@ -801,7 +726,7 @@ void TfrmBaseGene::RequiredExit(TObject* sender)
     }
     // A schedule switched on by this very click is switched off again while required fields
     // elsewhere are empty; any other button leaves the schedule as the user set it.
-    if (period && button == period && pgOption && pgOption->PageCount() > 0) {
+    if (period && button == period && pgOption->PageCount() > 0) {
         TTabSheet* last = pgOption->Pages(pgOption->PageCount() - 1);
         if (pgOption->ActivePage() != last) {
             SetOrdPropOf(period, "Down", 0);
@@ -878,7 +803,7 @@ void TfrmBaseGene::ApplyRunParams(const Variant& params)
     }
     if (mode > 2 && ok)
         RunByMode(mode);
-    else if (autoRun_ && btnOk)
+    else if (autoRun_)
         btnOk->Click();
 }
 
@@ -983,8 +908,8 @@ Variant TfrmBaseGene::FillRequestHeader(Variant header, int)
 Variant TfrmBaseGene::FillConditionLabels(Variant labels, int count)
 {
     const auto failure = TryCall([&] {
-        labels[count + conditionBase_] = Variant::ArrayOf(
-            { Variant(lblToday ? lblToday->Caption() : std::string()), Variant("edPrintDate") });
+        labels[count + conditionBase_]
+            = Variant::ArrayOf({ Variant(lblToday->Caption()), Variant("edPrintDate") });
     });
     if (failure) {
         ShowMessageCode("E;000030;" + GetMessageText("I", "000011"));
@@ -996,7 +921,7 @@ Variant TfrmBaseGene::FillConditionLabels(Variant labels, int count)
 Variant TfrmBaseGene::FillConditionValues(Variant values, int count)
 {
     // The print date as a compact date: empty when nothing or only part of a date was entered.
-    const std::string trimmed = Trim(edPrintDate ? edPrintDate->Text() : std::string());
+    const std::string trimmed = Trim(edPrintDate->Text());
     const std::string sep = DateSeparator();
     std::string compact;
     bool readable = true;
@@ -1212,57 +1137,7 @@ bool TfrmBaseGene::RestoreScheme(const std::string& fieldList, const std::string
     return false;
 }
 
-bool TfrmBaseGene::LoadSchemeList()
-{
-    const Variant& server = AppServer();
-    if (!lstCondition || server.Type() != varDispatch || !server.ToDispatch())
-        return false;
-    schemes_.SetDataSet(ClientDataSet1);
-    // Two columns, each as wide as its header (and its longest entry, set after the load).
-    const QFontMetrics metrics(lstCondition->TreeWidget()->font());
-    const std::pair<const char*, const char*> headers[]
-        = { { "sProjectName", "方案名称" }, { "sCreateTime", "创建时间" } };
-    std::vector<int> headerWidths;
-    for (int i = 0; i < 2 && i < lstCondition->Columns()->Count(); ++i) {
-        TListColumn* column = lstCondition->Columns()->Items(i);
-        column->SetCaption(LookupText(kClass, headers[i].first, true, headers[i].second));
-        headerWidths.push_back(
-            metrics.horizontalAdvance(QString::fromStdString(column->Caption())) + 16);
-        column->SetWidth(headerWidths.back());
-    }
-    const TCursor cursor = Cursor();
-    const TViewStyle style = lstCondition->ViewStyle();
-    SetCursor(crHourGlass);
-    lstCondition->SetViewStyle(TViewStyle::vsList);
-    auto restore = [&] {
-        lstCondition->SetViewStyle(style);
-        SetCursor(cursor);
-    };
-    try {
-        lstCondition->Items()->Clear();
-        const std::vector<TSchemeListRow> rows = schemes_.Load(server);
-        lstCondition->Items()->BeginUpdate();
-        for (const TSchemeListRow& row : rows) {
-            TListItem* item = lstCondition->Items()->Add();
-            item->SetImageIndex(0);
-            item->SetCaption(row.name);
-            const double day = CompactToDate(row.createDate);
-            item->SubItems()->Add(day != 0 ? DateToOrderedStr(1, "/", day) : row.createDate);
-        }
-        lstCondition->Items()->EndUpdate();
-        // A name or date wider than its header is not cut off.
-        const QAbstractItemView* view = lstCondition->TreeWidget();
-        for (size_t i = 0; i < headerWidths.size(); ++i)
-            lstCondition->Columns()
-                ->Items(static_cast<int>(i))
-                ->SetWidth(std::max(headerWidths[i], view->sizeHintForColumn(static_cast<int>(i))));
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
-    return true;
-}
+bool TfrmBaseGene::LoadSchemeList() { return pane_.Load(); }
 
 bool TfrmBaseGene::AfterSchemeRestored() { return true; }
 
@@ -1282,31 +1157,7 @@ void TfrmBaseGene::btnInsertClick(TObject*) { }
 
 void TfrmBaseGene::btnOpenClick(TObject*)
 {
-    Guarded([this] { RestoreSelectedScheme(); });
-}
-
-void TfrmBaseGene::RestoreSelectedScheme()
-{
-    TListItem* item = lstCondition ? lstCondition->Selected() : nullptr;
-    if (!item) {
-        // Nothing happening at all would leave the user guessing.
-        ShowDialogBox(LookupText(kClass, "sNoSchemeChosen", true, "请先在方案列表中选择一个方案。"),
-            TMsgDlgType::mtInformation, mbOKOnly);
-        if (lstCondition && lstCondition->CanFocus())
-            lstCondition->SetFocus();
-        return;
-    }
-    TSchemeContent scheme;
-    if (!schemes_.Find(item->Caption(), scheme))
-        return;
-    const TCursor cursor = Cursor();
-    SetCursor(crHourGlass);
-    const bool restored = RestoreScheme(scheme.fieldList, scheme.valueText);
-    SetCursor(cursor);
-    if (!restored)
-        ShowMessageCode("R;200235");
-    AfterSchemeRestored();
-    MarkConditionsUnchanged();
+    Guarded([this] { pane_.RestoreSelected(); });
 }
 
 TfrmBaseGene::TNamedSchemeRun TfrmBaseGene::RunNamedScheme(const std::string& name, int mode)
@@ -1327,29 +1178,14 @@ TfrmBaseGene::TNamedSchemeRun TfrmBaseGene::RunNamedScheme(const std::string& na
     interactive_ = mode == 1;
     if (mode > 2)
         RunByMode(mode);
-    else if (btnOk)
+    else
         btnOk->Click();
     return TNamedSchemeRun::Ran;
 }
 
 void TfrmBaseGene::btnDeleteClick(TObject*)
 {
-    Guarded([this] { DeleteSelectedScheme(); });
-}
-
-void TfrmBaseGene::DeleteSelectedScheme()
-{
-    TListItem* item = lstCondition ? lstCondition->Selected() : nullptr;
-    if (!item)
-        return;
-    const std::string name = item->Caption();
-    const std::string ask = LookupText(kClass, "sDeleteProj", true, "确实要删除此方案吗？");
-    if (!log_.AskBeforeLosing(ask + name))
-        return;
-    const std::string reply = schemes_.Delete(AppServer(), name);
-    if (!reply.empty())
-        throw std::runtime_error(reply);
-    LoadSchemeList();
+    Guarded([this] { pane_.DeleteSelected(); });
 }
 
 void TfrmBaseGene::lstConditionEdited(TObject*, TListItem* item, std::string& text)
@@ -1358,65 +1194,16 @@ void TfrmBaseGene::lstConditionEdited(TObject*, TListItem* item, std::string& te
     const std::string old = item ? item->Caption() : std::string();
     if (!item)
         return;
-    if (!Guarded([&] { RenameScheme(item, text); }))
+    if (!Guarded([&] { pane_.Rename(item, text); }))
         text = old;
 }
 
-void TfrmBaseGene::RenameScheme(TListItem* item, std::string& text)
-{
-    const std::string old = item->Caption();
-    std::vector<std::string> others;
-    for (int i = 0; i < lstCondition->Items()->Count(); ++i)
-        if (lstCondition->Items()->Item(i) != item)
-            others.push_back(lstCondition->Items()->Item(i)->Caption());
-    auto refuse = [&](const char* key, const char* fallback) {
-        ShowDialogBox(LookupText(kClass, key, true, fallback), TMsgDlgType::mtError, mbOKOnly);
-        text = old;
-    };
-    switch (CheckSchemeName(text, schemes_.ServerName(text), others)) {
-    case TSchemeNameFault::Blank:
-        return refuse("sProjNameEmpty", "方案名不可空白!");
-    case TSchemeNameFault::TooLong:
-        return refuse("sProjNameError", "方案名长度不可大于20!");
-    case TSchemeNameFault::Taken:
-        return refuse("sProjNameExist", "此方案名称已经存在！");
-    case TSchemeNameFault::None:
-        break;
-    }
-    if (text == old)
-        return;
-    const std::string reply = schemes_.Rename(AppServer(), old, text);
-    if (reply.empty())
-        return;
-    refuse("sFailedRename", "更改方案名失败!");
-    throw std::runtime_error(reply);
-}
+void TfrmBaseGene::ToolButton1Click(TObject*) { pane_.NextView(); }
 
-void TfrmBaseGene::ToolButton1Click(TObject*)
-{
-    static const char* const kViews[]
-        = { "ViewIconExecute", "ViewSmallIconExecute", "ViewListExecute", "ViewReportExecute" };
-    ToolButton1->SetTag((ToolButton1->Tag() + 1) % 4);
-    TNotifyEvent view;
-    if (view.Assign(FindHandlerMethod(this, kViews[ToolButton1->Tag()])))
-        view(ToolButton1);
-}
-
-void TfrmBaseGene::SetSchemeView(int view)
-{
-    static const TViewStyle kStyles[]
-        = { TViewStyle::vsIcon, TViewStyle::vsSmallIcon, TViewStyle::vsList, TViewStyle::vsReport };
-    if (lstCondition)
-        lstCondition->SetViewStyle(kStyles[view]);
-    TMenuItem* items = mnList ? mnList->Items() : nullptr;
-    if (items && view < items->Count())
-        items->Items(view)->SetChecked(true);
-}
-
-void TfrmBaseGene::ViewIconExecute(TObject*) { SetSchemeView(0); }
-void TfrmBaseGene::ViewSmallIconExecute(TObject*) { SetSchemeView(1); }
-void TfrmBaseGene::ViewListExecute(TObject*) { SetSchemeView(2); }
-void TfrmBaseGene::ViewReportExecute(TObject*) { SetSchemeView(3); }
+void TfrmBaseGene::ViewIconExecute(TObject*) { pane_.SetView(0); }
+void TfrmBaseGene::ViewSmallIconExecute(TObject*) { pane_.SetView(1); }
+void TfrmBaseGene::ViewListExecute(TObject*) { pane_.SetView(2); }
+void TfrmBaseGene::ViewReportExecute(TObject*) { pane_.SetView(3); }
 
 // ---------------------------------------------------------------------------------------------
 // Application server and host services
@@ -1484,6 +1271,13 @@ bool TfrmBaseGene::MessagesMuted() const
 void TfrmBaseGene::ShowMessageCode(const std::string& code) { log_.ShowMessageCode(code); }
 
 void TfrmBaseGene::RecordError(const std::string& text) { log_.RecordError(text); }
+
+bool TfrmBaseGene::AskBeforeLosing(const std::string& text) { return log_.AskBeforeLosing(text); }
+
+std::string TfrmBaseGene::SchemeText(const std::string& key, const std::string& fallback)
+{
+    return LookupText(kClass, key, true, fallback);
+}
 
 std::string TfrmBaseGene::GetMessageText(const std::string& type, const std::string& number)
 {

@@ -22,7 +22,9 @@
 #include "forms/base/KeyboardOrder.h"
 #include "forms/base/LookupService.h"
 #include "forms/base/MessageLog.h"
+#include "forms/base/SchemePane.h"
 #include "forms/base/SchemeStore.h"
+#include "forms/base/SchemeWindow.h"
 #include "forms/base/ServerLink.h"
 #include "forms/base/ValueChecks.h"
 #include "forms/root/ZRForm.h"
@@ -58,7 +60,9 @@ class TImageList;
 // The private message whose long parameter is a control: the window runs F2 on it.
 constexpr uint32_t WM_F2CONTROL = ZM_LOOKUPREQUEST; // 1034, posted by the lookup buttons
 
-class TfrmBaseGene : public TZRForm {
+// The scheme pane's controls are published fields of the window (TSchemePaneControls); the window
+// answers the scheme units as their TSchemeWindow.
+class TfrmBaseGene : public TZRForm, public TSchemePaneControls, public TSchemeWindow {
 public:
     explicit TfrmBaseGene(TComponent* owner);
     ~TfrmBaseGene() override;
@@ -75,22 +79,9 @@ public:
     TPanel* Panel1 = nullptr;
     TButton* btnOk = nullptr;
     TButton* btnCancel = nullptr;
-    TPanel* pnlCondition = nullptr; // the scheme pane
-    TLabel* lblCondition = nullptr;
-    TSplitter* Splitter1 = nullptr;
-    TListView* lstCondition = nullptr;
-    TToolBar* ToolBar1 = nullptr;
-    TToolButton* btnInsert = nullptr;
-    TToolButton* btnOpen = nullptr;
-    TToolButton* btnDelete = nullptr;
-    TToolButton* ToolButton1 = nullptr;
-    TPopupMenu* muOperation = nullptr;
-    TPopupMenu* mnList = nullptr;
-    TImageList* ImageList1 = nullptr;
     TImageList* ImageList2 = nullptr;
     TSocketConnection* MainMidas = nullptr;
     TSimpleObjectBroker* ObjBroker = nullptr;
-    TClientDataSet* ClientDataSet1 = nullptr; // the loaded schemes, from "pvdConSave"
 
     // ----- Identity and state (read by descendants, the controller and the tests) -----
     const std::string& UserID() const { return session_.UserID; }
@@ -113,7 +104,7 @@ public:
     int32_t HeaderSize() const { return headerSize_; }
     int32_t ConditionCount() const { return conditionCount_; }
     int32_t ConditionBase() const { return conditionBase_; }
-    const std::string& DateFields() const { return dateFields_; }
+    const std::string& DateFields() const override { return dateFields_; }
     const std::string& RequiredFields() const { return requiredFields_; }
     uint8_t ServiceFlags() const { return serviceFlags_; } // 4: create the lookup-window object
     bool RequestIn936() const { return requestIn936_; }
@@ -142,7 +133,7 @@ public:
     bool RightFlag8() const { return link_.RightFlag8(); }
 
     // Application server and host services.
-    const Variant& AppServer() const { return link_.AppServer(); }
+    const Variant& AppServer() const override { return link_.AppServer(); }
     bool LocalServer() const { return link_.LocalServer(); }
     const Variant& CounterObject() const { return host_.CounterObject(); }
     const Variant& ValidatorObject() const { return host_.ValidatorObject(); }
@@ -167,6 +158,7 @@ public:
     TMessageLog& MessageLog() { return log_; }
     TServerLink& ServerLink() { return link_; }
     TSchemeStore& SchemeStore() { return schemes_; }
+    TSchemePane& SchemePane() { return pane_; }
 
     // ----- Operations -----
     // Called by the controller right after creation. A file that is not a library makes the
@@ -207,8 +199,8 @@ public:
     virtual void CreateHostServices();
     virtual void CreateLookupService();
     std::string GetSetting(const std::string& name);
-    int DateFormatKind();
-    std::string DateSeparator();
+    int DateFormatKind() override;
+    std::string DateSeparator() override;
     bool AskValidator(const std::string& table, const std::string& kind, bool query,
         Variant& result, const Variant& conditions);
     Variant CallCounter(const std::string& command, Variant& parameters);
@@ -221,8 +213,8 @@ public:
     bool CheckCode(const std::string& table, const std::string& kind, const Variant& keys,
         const std::string& type, int index, Variant& value);
     bool CheckDate(TWinControl* control, bool entering);
-    std::string ToCompactDate(const std::string& text);
-    std::string DateEditMask();
+    std::string ToCompactDate(const std::string& text) override;
+    std::string DateEditMask() override;
     std::string BlankDateText();
     bool CheckRequired(const std::string& list);
     // Runs the check of a field being left, one at a time (see TExitGuard): `check` shows its
@@ -237,12 +229,16 @@ public:
     TDateFormat DateFormat();
 
     // Messages.
-    void ShowMessageCode(const std::string& code);
+    void ShowMessageCode(const std::string& code) override;
     void RecordError(const std::string& text);
     std::string GetMessageText(const std::string& type, const std::string& number);
     TModalResult ShowTypedMessage(const std::string& type, const std::string& number,
         const std::vector<std::string>& arguments, TMsgDlgButtons buttons = 0);
-    TModalResult ShowDialogBox(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
+    TModalResult ShowDialogBox(
+        const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons) override;
+    bool AskBeforeLosing(const std::string& text) override;
+    std::string SchemeText(const std::string& key, const std::string& fallback) override;
+    TCustomForm& SchemeForm() override { return *this; }
     // Runs a handler's work; what it raises is shown as an error dialog. False when it raised.
     bool Guarded(const std::function<void()>& work);
 
@@ -252,7 +248,7 @@ public:
     // keeps none). Esc asks before closing a window whose conditions differ from the ones it
     // was shown, restored or confirmed with.
     virtual std::string ConditionsText();
-    void MarkConditionsUnchanged();
+    void MarkConditionsUnchanged() override;
     bool ConditionsChanged();
     // Builds RequestArray from the three fillers below and sets DirectView.
     virtual bool BuildRequest();
@@ -279,12 +275,12 @@ public:
         const Variant& conditions, const std::string& extra, bool multiple, Variant& result);
     virtual void ChooseServerName(TSocketConnection* connection);
     virtual bool SaveScheme(const std::string& fieldList, const std::string& name, bool replace);
-    virtual bool RestoreScheme(const std::string& fieldList, const std::string& valueText);
+    bool RestoreScheme(const std::string& fieldList, const std::string& valueText) override;
     virtual bool LoadSchemeList();
-    virtual bool AfterSchemeRestored();
+    bool AfterSchemeRestored() override;
     virtual void RunByMode(int mode);
-    virtual void BeforeRestoreValue(TComponent* component, const std::string& line);
-    virtual void AfterRestoreValue(TComponent* component, const std::string& line);
+    void BeforeRestoreValue(TComponent* component, const std::string& line) override;
+    void AfterRestoreValue(TComponent* component, const std::string& line) override;
 
     // Dynamically dispatched: F2 on a control (descendants take their own fields).
     virtual void F2Pressed(uint16_t key, TWinControl* control);
@@ -314,7 +310,6 @@ public:
     void ViewSmallIconExecute(TObject* sender);
     void ViewListExecute(TObject* sender);
     void ViewReportExecute(TObject* sender);
-    void LoadSchemeToolPictures();
     // The date-field and required-field hooks that take over fields' handlers.
     void DateFieldEnter(TObject* sender);
     void DateFieldExit(TObject* sender);
@@ -355,13 +350,7 @@ private:
     bool IsPageEndControl(TWinControl* control) const;
     // Tab order of the window's parts and of the buttons below, and the buttons' shortcuts.
     void ArrangeKeyboard();
-    // The scheme list's keys: Ctrl+L goes to it, Enter restores and Del deletes in it.
-    bool SchemeListKey(uint16_t key, TShiftState mods);
     void RunDateHook(TObject* sender, bool entering);
-    void SetSchemeView(int view);
-    void RestoreSelectedScheme();
-    void DeleteSelectedScheme();
-    void RenameScheme(TListItem* item, std::string& text);
     std::vector<TMethod> OwnHooks() const;
     TLookupIdentity LookupIdentity() const;
 
@@ -370,6 +359,7 @@ private:
     TMessageLog log_ { session_, host_ };
     TServerLink link_ { session_, log_ };
     TSchemeStore schemes_ { session_ };
+    TSchemePane pane_ { *this, *this, schemes_ };
 
     WindowHandle hostWindow_ = 0;
     std::string modulePath_;

@@ -1,11 +1,11 @@
 #include "forms/base/SchemeRestorer.h"
 
-#include "forms/base/BaseGene.h"
 #include "forms/base/ValueChecks.h"
+#include "platform/components/Form.h"
 
 namespace zrv {
 
-TSchemeRestorer::TSchemeRestorer(TfrmBaseGene& form)
+TSchemeRestorer::TSchemeRestorer(TSchemeWindow& form)
     : form_(form)
 {
 }
@@ -34,7 +34,7 @@ void TSchemeRestorer::AfterRestoreValue(TComponent* component, const std::string
 bool TSchemeRestorer::Restore(
     const std::string& fieldList, const std::string& valueText, std::string* error)
 {
-    return ReadSchemeValueText(&form_, fieldList, valueText, *this, error);
+    return ReadSchemeValueText(&form_.SchemeForm(), fieldList, valueText, *this, error);
 }
 
 } // namespace zrv

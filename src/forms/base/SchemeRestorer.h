@@ -4,14 +4,13 @@
 // control. The options form extends it with the dates the scheme date rules make.
 
 #include "controls/SchemeValues.h"
+#include "forms/base/SchemeWindow.h"
 
 namespace zrv {
 
-class TfrmBaseGene;
-
 class TSchemeRestorer : public TSchemeValueHost {
 public:
-    explicit TSchemeRestorer(TfrmBaseGene& form);
+    explicit TSchemeRestorer(TSchemeWindow& form);
 
     bool IsDateField(TComponent* component) override;
     std::string DateEditMask() override;
@@ -25,7 +24,7 @@ public:
     bool Restore(const std::string& fieldList, const std::string& valueText, std::string* error);
 
 protected:
-    TfrmBaseGene& form_;
+    TSchemeWindow& form_;
 };
 
 } // namespace zrv

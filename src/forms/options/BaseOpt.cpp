@@ -88,13 +88,6 @@ namespace {
         return false;
     }
 
-    // The combo box's index, 0 when nothing is chosen.
-    int IndexOf(const TComboBox* box)
-    {
-        const int index = box ? box->ItemIndex() : 0;
-        return index < 0 ? 0 : index;
-    }
-
 } // namespace
 
 const TClassInfo& TfrmBaseOpt::StaticClassInfo()
@@ -124,62 +117,7 @@ const TClassInfo& TfrmBaseOpt::StaticClassInfo()
             c.Field("btnOK01", &TfrmBaseOpt::btnOK01);
             c.Field("btnOK02", &TfrmBaseOpt::btnOK02);
             c.Field("btnInspect", &TfrmBaseOpt::btnInspect);
-            c.Field("tsPeriodOption", &TfrmBaseOpt::tsPeriodOption);
-            c.Field("lblPeriod1", &TfrmBaseOpt::lblPeriod1);
-            c.Field("sePeriodHour", &TfrmBaseOpt::sePeriodHour);
-            c.Field("sePeriodMin", &TfrmBaseOpt::sePeriodMin);
-            c.Field("gbCycleStyle", &TfrmBaseOpt::gbCycleStyle);
-            c.Field("rdoEveryday", &TfrmBaseOpt::rdoEveryday);
-            c.Field("rdoEveryWeek", &TfrmBaseOpt::rdoEveryWeek);
-            c.Field("rdoEveryMonth", &TfrmBaseOpt::rdoEveryMonth);
-            c.Field("rbEveryHour", &TfrmBaseOpt::rbEveryHour);
-            c.Field("pnDay", &TfrmBaseOpt::pnDay);
-            c.Field("meDay", &TfrmBaseOpt::meDay);
-            c.Field("pnWeek", &TfrmBaseOpt::pnWeek);
-            c.Field("meWeek", &TfrmBaseOpt::meWeek);
-            c.Field("cboDayofWeek", &TfrmBaseOpt::cboDayofWeek);
-            c.Field("pnMonth", &TfrmBaseOpt::pnMonth);
-            c.Field("rdomonth_1", &TfrmBaseOpt::rdomonth_1);
-            c.Field("rdomonth_2", &TfrmBaseOpt::rdomonth_2);
-            c.Field("meMonth_M1", &TfrmBaseOpt::meMonth_M1);
-            c.Field("meMonth_D", &TfrmBaseOpt::meMonth_D);
-            c.Field("meMonth_M2", &TfrmBaseOpt::meMonth_M2);
-            c.Field("cbo1Month_M2", &TfrmBaseOpt::cbo1Month_M2);
-            c.Field("cbo2Month_M2", &TfrmBaseOpt::cbo2Month_M2);
-            c.Field("pnEveryHour", &TfrmBaseOpt::pnEveryHour);
-            c.Field("edEveryHour", &TfrmBaseOpt::edEveryHour);
-            c.Field("gbCycleRang", &TfrmBaseOpt::gbCycleRang);
-            c.Field("lblPeriod11", &TfrmBaseOpt::lblPeriod11);
-            c.Field("meStartDate", &TfrmBaseOpt::meStartDate);
-            c.Field("btnStartDate", &TfrmBaseOpt::btnStartDate);
-            c.Field("rbCycleRang_1", &TfrmBaseOpt::rbCycleRang_1);
-            c.Field("rbCycleRang_2", &TfrmBaseOpt::rbCycleRang_2);
-            c.Field("meCycleRang_2", &TfrmBaseOpt::meCycleRang_2);
-            c.Field("rbCycleRang_3", &TfrmBaseOpt::rbCycleRang_3);
-            c.Field("meEndDate", &TfrmBaseOpt::meEndDate);
-            c.Field("btnEndDate", &TfrmBaseOpt::btnEndDate);
-            c.Field("gbDynamicFields", &TfrmBaseOpt::gbDynamicFields);
-            c.Field("lblPeriod13", &TfrmBaseOpt::lblPeriod13);
-            c.Field("cbocondition", &TfrmBaseOpt::cbocondition);
-            c.Field("pnSp", &TfrmBaseOpt::pnSp);
-            c.Field("spChangeDate_B", &TfrmBaseOpt::spChangeDate_B);
-            c.Field("seDay_B1", &TfrmBaseOpt::seDay_B1);
-            c.Field("cboDay_B1", &TfrmBaseOpt::cboDay_B1);
-            c.Field("cboDay_B2", &TfrmBaseOpt::cboDay_B2);
-            c.Field("seDay_B2", &TfrmBaseOpt::seDay_B2);
-            c.Field("spChangeDate_E", &TfrmBaseOpt::spChangeDate_E);
-            c.Field("seDay_E1", &TfrmBaseOpt::seDay_E1);
-            c.Field("cboDay_E1", &TfrmBaseOpt::cboDay_E1);
-            c.Field("cboDay_E2", &TfrmBaseOpt::cboDay_E2);
-            c.Field("seDay_E2", &TfrmBaseOpt::seDay_E2);
-            c.Field("pnEdit", &TfrmBaseOpt::pnEdit);
-            c.Field("edChangeDate", &TfrmBaseOpt::edChangeDate);
-            c.Field("seDay1", &TfrmBaseOpt::seDay1);
-            c.Field("cboDay1", &TfrmBaseOpt::cboDay1);
-            c.Field("cboDay2", &TfrmBaseOpt::cboDay2);
-            c.Field("seDay2", &TfrmBaseOpt::seDay2);
-            c.Field("gbNextRuns", &TfrmBaseOpt::gbNextRuns);
-            c.Field("meNextRuns", &TfrmBaseOpt::meNextRuns);
+            TSchedulePageControls::Publish(c);
             c.Handler("FormDestroy", &TfrmBaseOpt::FormDestroy);
             c.Handler("FormKeyDown", &TfrmBaseOpt::FormKeyDown);
             c.Handler("btnInspectClick", &TfrmBaseOpt::btnInspectClick);
@@ -255,17 +193,15 @@ void TfrmBaseOpt::FormCreate(TObject* sender)
 {
     TfrmBaseGene::FormCreate(sender);
     SetOKGlyph(btnOK02);
-    if (edDate)
-        edDate->SetText("");
+    edDate->SetText("");
     closeAfterConfirm_ = true;
 }
 
 void TfrmBaseOpt::FormShow(TObject* sender)
 {
     TfrmBaseGene::FormShow(sender);
-    if (btnSpd && btnOk)
-        btnSpd->SetBounds(
-            btnOk->Left() + btnOk->Width(), btnOk->Top(), btnSpd->Width(), btnOk->Height());
+    btnSpd->SetBounds(
+        btnOk->Left() + btnOk->Width(), btnOk->Top(), btnSpd->Width(), btnOk->Height());
     OrderTabsByPosition(Panel1);
     PlaceInspectButton();
 }
@@ -274,8 +210,6 @@ void TfrmBaseOpt::PlaceInspectButton()
 {
     // Below whatever the form classes put on the system page, so that their layout stays as
     // it is; the page is arranged by now.
-    if (!btnInspect || !tsOption2)
-        return;
     int bottom = 0;
     for (int i = 0; i < tsOption2->ControlCount(); ++i) {
         TControl* c = tsOption2->Controls(i);
@@ -299,7 +233,7 @@ void TfrmBaseOpt::btnInspectClick(TObject*) { InspectRequest(); }
 void TfrmBaseOpt::FormDestroy(TObject* sender)
 {
     TfrmBaseGene::FormDestroy(sender);
-    ruleEditor_.Rules().clear();
+    schedule_.ClearRules();
 }
 
 void TfrmBaseOpt::InitFormSettings()
@@ -321,15 +255,13 @@ bool TfrmBaseOpt::OpenWithContext(const Variant& context)
 {
     const bool opened = TfrmBaseGene::OpenWithContext(context);
     if (opened) {
-        if (edDate)
-            edDate->SetText("");
+        edDate->SetText("");
         sqlType_ = CallOr<int32_t>(0, [this] { return ServerCalls::SQLType(AppServer()); });
         LoadUserRights();
         if (!RunsAsLibrary())
             SetVisible(true);
-        if (tsPeriodOption)
-            tsPeriodOption->SetTabVisible(PeriodDown());
-        schedulePrepared_ = false;
+        tsPeriodOption->SetTabVisible(PeriodDown());
+        schedule_.Forget();
     }
     recipientXml_.clear();
     return opened;
@@ -351,7 +283,7 @@ void TfrmBaseOpt::AfterRightsApplied() { CollectSchemeFields(); }
 void TfrmBaseOpt::CollectSchemeFields()
 {
     schemeFieldList_ = CollectSchemeFieldList(pgOption, { tsOption2, tsPeriodOption });
-    if (Trim(schemeFieldList_).empty() && pnlCondition)
+    if (Trim(schemeFieldList_).empty())
         pnlCondition->SetVisible(false);
 }
 
@@ -363,7 +295,7 @@ void TfrmBaseOpt::btnInsertClick(TObject*)
 void TfrmBaseOpt::SaveSchemeFromPane()
 {
     // Leaving the focused control runs its exit checks; a failed check stops the save.
-    if (lstCondition && lstCondition->CanFocus())
+    if (lstCondition->CanFocus())
         lstCondition->SetFocus();
     if (CheckFailed())
         return;
@@ -403,22 +335,16 @@ void TfrmBaseOpt::ArrangeControls()
         SetWidth(340);
     if (Height() < 275)
         SetHeight(275);
-    if (edPrintDate)
-        edPrintDate->SetTabOrder(0);
-    if (grpGenTime)
-        grpGenTime->SetBounds(8, 41, 220, 115);
+    edPrintDate->SetTabOrder(0);
+    grpGenTime->SetBounds(8, 41, 220, 115);
     int top[] = { 12, 28, 43 };
     TRadioButton* modes[] = { rdoRealTime, rdoQueue, rdoExceptTime };
     for (int i = 0; i < 3; ++i)
-        if (modes[i])
-            modes[i]->SetBounds(5, top[i], modes[i]->Width(), modes[i]->Height());
-    if (pnlTime)
-        pnlTime->SetBounds(15, 60, 200, 50);
-    if (chkNotify)
-        chkNotify->SetBounds(10, 162, chkNotify->Width(), chkNotify->Height());
-    if (btnNotify)
-        btnNotify->SetBounds(
-            UICodePage() == "437" ? 160 : 108, 156, btnNotify->Width(), btnNotify->Height());
+        modes[i]->SetBounds(5, top[i], modes[i]->Width(), modes[i]->Height());
+    pnlTime->SetBounds(15, 60, 200, 50);
+    chkNotify->SetBounds(10, 162, chkNotify->Width(), chkNotify->Height());
+    btnNotify->SetBounds(
+        UICodePage() == "437" ? 160 : 108, 156, btnNotify->Width(), btnNotify->Height());
 }
 
 void TfrmBaseOpt::F2Pressed(uint16_t key, TWinControl* control)
@@ -439,9 +365,8 @@ void TfrmBaseOpt::SetRequiredFields(const std::string& list)
             TRequiredPlace place;
             auto* control = dynamic_cast<TWinControl*>(FindComponent(n));
             place.windowed = control != nullptr;
-            place.onOptionPages = control
-                && ((tsOption2 && LiesOn(control, tsOption2))
-                    || (tsPeriodOption && LiesOn(control, tsPeriodOption)));
+            place.onOptionPages
+                = control && (LiesOn(control, tsOption2) || LiesOn(control, tsPeriodOption));
             return place;
         });
     TfrmBaseGene::SetRequiredFields(merged);
@@ -456,8 +381,8 @@ void TfrmBaseOpt::InstallOwnRequiredFields()
     };
     if (PeriodDown()) {
         add(requiredSnapshot_);
-        add(styleFields_);
-        add(rangeField_);
+        add(schedule_.StyleFields());
+        add(schedule_.RangeField());
     }
     add(timeField_);
     ownRequiredCall_ = true;
@@ -470,24 +395,20 @@ void TfrmBaseOpt::InstallOwnRequiredFields()
 
 void TfrmBaseOpt::rdoQueueClick(TObject*)
 {
-    if (pnlTime)
-        pnlTime->SetEnabled(false);
+    pnlTime->SetEnabled(false);
     timeField_.clear();
     InstallOwnRequiredFields();
 }
 
 void TfrmBaseOpt::rdoExceptTimeClick(TObject*)
 {
-    if (pnlTime)
-        pnlTime->SetEnabled(true);
+    pnlTime->SetEnabled(true);
     timeField_ = "edDate";
     InstallOwnRequiredFields();
 }
 
 void TfrmBaseOpt::chkNotifyClick(TObject*)
 {
-    if (!btnNotify || !chkNotify)
-        return;
     btnNotify->SetEnabled(chkNotify->Checked());
     if (chkNotify->Checked() && recipientXml_.empty())
         recipientXml_ = DefaultRecipients(UserID());
@@ -523,8 +444,6 @@ void TfrmBaseOpt::SetOKGlyph(TBitBtn* source)
 
 void TfrmBaseOpt::btnSpdClick(TObject*)
 {
-    if (!pmOKExit || !btnOk)
-        return;
     const TPoint corner = btnOk->ClientToScreen(TPoint { 0, btnOk->Height() });
     pmOKExit->Popup(corner.X, corner.Y);
 }
@@ -533,16 +452,14 @@ void TfrmBaseOpt::miOKExitClick(TObject*)
 {
     SetOKGlyph(btnOK02);
     closeAfterConfirm_ = true;
-    if (btnOk)
-        btnOk->Click();
+    btnOk->Click();
 }
 
 void TfrmBaseOpt::miOKNoExitClick(TObject*)
 {
     SetOKGlyph(btnOK01);
     closeAfterConfirm_ = false;
-    if (btnOk)
-        btnOk->Click();
+    btnOk->Click();
 }
 
 void TfrmBaseOpt::btnCancelClick(TObject* sender)
@@ -577,34 +494,33 @@ Variant TfrmBaseOpt::FillRequestHeader(Variant header, int count)
             "E;000005;" + GetMessageText("I", "000009") + GetMessageText("I", "000010"));
         return Variant();
     }
-    header[12] = Variant(chkNotify && chkNotify->Checked() ? recipientXml_ : std::string());
+    header[12] = Variant(chkNotify->Checked() ? recipientXml_ : std::string());
     return header;
 }
 
 bool TfrmBaseOpt::FillGenerationTime(Variant& header)
 {
-    if (rdoQueue && rdoQueue->Checked()) {
+    if (rdoQueue->Checked()) {
         header[10] = Variant(0);
         return true;
     }
-    if (rdoRealTime && rdoRealTime->Checked()) {
+    if (rdoRealTime->Checked()) {
         header[10] = Variant(1);
         return true;
     }
     header[10] = Variant(2);
     double day = 0;
     if (PeriodDown()) {
-        if (!BuildScheduleArray())
+        if (!schedule_.FixFirstRun())
             return false;
-        firstRunDate_ = FirstScheduleDate(CompactOf(meStartDate), scheduleArray_);
         edHour->SetText(sePeriodHour->Text());
         edMin->SetText(sePeriodMin->Text());
         edSec->SetText("00");
-        if (scheduleArray_[0].ToInt() == skHours)
+        if (schedule_.Hourly())
             return true; // generated from the moment of confirmation on
-        day = CompactToDate(firstRunDate_);
+        day = CompactToDate(schedule_.FirstRunDate());
     } else {
-        day = edDate ? OrderedStrToDate(edDate->Text(), DateFormatKind(), DateSeparator()) : 0;
+        day = OrderedStrToDate(edDate->Text(), DateFormatKind(), DateSeparator());
     }
     const int hour = TimePart(edHour, 23);
     const int minute = TimePart(edMin, 59);
@@ -618,20 +534,10 @@ bool TfrmBaseOpt::FillGenerationTime(Variant& header)
 bool TfrmBaseOpt::ExtendForRepeat()
 {
     Variant request = RequestArray();
-    const Variant settings = RepeatSettings(
-        sePeriodHour->Value(), sePeriodMin->Value(), scheduleArray_, RangeChoice());
-    std::vector<std::string> rules;
-    for (const TShiftRule& rule : ruleEditor_.Rules())
-        rules.push_back(ShiftRuleToText(rule));
-    const Variant ruleList = ShiftRuleList(rules, request[1]);
-    // An hourly job has no first run date: the dates its rules move are sent empty, and each
-    // run fills in its own.
     Variant conditions = request[2];
+    Variant settings, ruleList;
     std::string error;
-    const bool built = scheduleArray_[0].ToInt() == skHours
-        ? HourlyConditions(conditions, settings, ruleList, error)
-        : FirstRunConditions(conditions, settings, ruleList, firstRunDate_, error);
-    if (!built) {
+    if (!schedule_.RepeatPart(request[1], conditions, settings, ruleList, error)) {
         ShowMessageCode("E;000030;" + error);
         return false;
     }
@@ -703,80 +609,26 @@ std::string TfrmBaseOpt::ConditionsText()
 }
 
 // ---------------------------------------------------------------------------------------------
-// The schedule page
+// The schedule page: its work is TSchedulePage's; the window switches it on and off and shows
+// the first run on the system page.
 
-std::string TfrmBaseOpt::CompactOf(TMaskEdit* edit)
-{
-    if (!edit)
-        return {};
-    const std::string compact = ToCompactDate(edit->Text());
-    return CompactToDate(compact) != 0 ? compact : std::string();
-}
+bool TfrmBaseOpt::BuildScheduleArray() { return schedule_.BuildScheduleArray(); }
 
-std::string TfrmBaseOpt::TodayText()
-{
-    return DateToOrderedStr(DateFormatKind(), DateSeparator(), std::floor(NowAsDate()));
-}
+void TfrmBaseOpt::InitSchedulePage() { schedule_.Prepare(); }
 
-TCycleChoice TfrmBaseOpt::CycleChoice() const
-{
-    TCycleChoice choice;
-    if (rdoEveryWeek && rdoEveryWeek->Checked())
-        choice.style = TCycleStyle::Weeks;
-    else if (rdoEveryMonth && rdoEveryMonth->Checked())
-        choice.style = rdomonth_2 && rdomonth_2->Checked() ? TCycleStyle::MonthWeekday
-                                                           : TCycleStyle::MonthDay;
-    else if (rbEveryHour && rbEveryHour->Checked())
-        choice.style = TCycleStyle::Hours;
-    choice.days = Trim(meDay->Text());
-    choice.weeks = Trim(meWeek->Text());
-    choice.weekday = IndexOf(cboDayofWeek);
-    choice.monthsOnDay = Trim(meMonth_M1->Text());
-    choice.dayOfMonth = Trim(meMonth_D->Text());
-    choice.monthsOnWeekday = Trim(meMonth_M2->Text());
-    choice.ordinal = IndexOf(cbo1Month_M2);
-    choice.monthWeekday = IndexOf(cbo2Month_M2);
-    choice.hours = Trim(edEveryHour->Text());
-    return choice;
-}
-
-TRangeChoice TfrmBaseOpt::RangeChoice()
-{
-    TRangeChoice range;
-    range.start = CompactOf(meStartDate);
-    if (rbCycleRang_2 && rbCycleRang_2->Checked()) {
-        range.kind = TCycleRange::Times;
-        range.times = Trim(meCycleRang_2->Text());
-    } else if (rbCycleRang_3 && rbCycleRang_3->Checked()) {
-        range.kind = TCycleRange::Until;
-        range.end = CompactOf(meEndDate);
-    }
-    return range;
-}
-
-bool TfrmBaseOpt::BuildScheduleArray()
-{
-    std::string error;
-    Variant schedule;
-    if (!zrv::BuildScheduleArray(CycleChoice(), schedule, error))
-        return false; // the request says so when it needs the schedule
-    scheduleArray_ = schedule;
-    return true;
-}
+void TfrmBaseOpt::StoreShiftRule() { schedule_.StoreRule(); }
 
 void TfrmBaseOpt::btnPeriodClick(TObject*)
 {
     const bool down = PeriodDown();
-    if (pnEdit)
-        pnEdit->SetVisible(false);
-    if (Panel1 && Panel1->CanFocus())
+    pnEdit->SetVisible(false);
+    if (Panel1->CanFocus())
         Panel1->SetFocus();
     tsPeriodOption->SetTabVisible(down);
     if (down) {
-        if (!schedulePrepared_) {
+        if (!schedule_.Prepared()) {
             requiredSnapshot_ = RequiredFields();
-            for (TPanel* panel : { pnDay, pnWeek, pnMonth })
-                panel->SetBounds(110, 13, panel->Width(), panel->Height());
+            schedule_.PlaceStylePanels();
         }
         InitSchedulePage();
         pgOption->SetActivePage(tsPeriodOption);
@@ -796,214 +648,26 @@ void TfrmBaseOpt::btnPeriodClick(TObject*)
     rdoQueueClick(rdoQueue);
 }
 
-void TfrmBaseOpt::InitSchedulePage()
-{
-    if (!schedulePrepared_) {
-        for (TComboBox* box : { cboDayofWeek, cbo1Month_M2, cbo2Month_M2, cboDay1, cboDay2,
-                 cboDay_B1, cboDay_B2, cboDay_E1, cboDay_E2 })
-            box->SetItemIndex(0);
-        for (TMaskEdit* count : { meDay, meWeek, meMonth_M1, meMonth_D, meMonth_M2 })
-            count->SetText("1");
-        BuildConditionList();
-    }
-    meStartDate->SetEditMask(DateEditMask());
-    meStartDate->SetText(TodayText());
-    styleFields_ = "meDay,meStartDate";
-    if (schedulePrepared_) {
-        LoadShiftRule(cbocondition->ItemIndex());
-        if (rdoEveryday->Checked())
-            rdoEverydayClick(rdoEveryday);
-        else if (rdoEveryWeek->Checked())
-            rdoEveryWeekClick(rdoEveryWeek);
-        else if (rdoEveryMonth->Checked())
-            rdoEveryMonthClick(rdoEveryMonth);
-        else if (rbEveryHour->Checked())
-            rbEveryHourClick(rbEveryHour);
-    }
-    schedulePrepared_ = true;
-}
-
-void TfrmBaseOpt::BuildConditionList()
-{
-    ruleEditor_.Rules().clear();
-    cbocondition->Items()->Clear();
-    Variant labels;
-    const int n = ConditionCount();
-    if (n > 0)
-        labels = FillConditionLabels(Variant::Array(1, n), n - ConditionBase());
-    auto labelOf = [&labels](const std::string& name, std::string& label) {
-        if (!labels.IsArray())
-            return false;
-        for (const Variant& pair : labels.Items()) {
-            if (pair.IsArray() && pair.Count() >= 2 && !pair[pair.LowBound() + 1].IsArray()
-                && pair[pair.LowBound() + 1].ToString() == name) {
-                label = pair[pair.LowBound()].IsArray() ? std::string()
-                                                        : pair[pair.LowBound()].ToString();
-                return true;
-            }
-        }
-        return false;
-    };
-    for (const std::string& name : ConditionDateFields(DateFields())) {
-        TComponent* c = FindComponent(name);
-        std::string caption;
-        if (auto* panel = dynamic_cast<TSelectPanel*>(c)) {
-            caption = panel->Caption();
-            ruleEditor_.Rules().push_back(NewShiftRule(c->Name(), true));
-        } else if (dynamic_cast<TCustomEdit*>(c) && labelOf(c->Name(), caption)) {
-            ruleEditor_.Rules().push_back(NewShiftRule(c->Name(), false));
-        } else {
-            continue;
-        }
-        cbocondition->Items()->Add(caption);
-    }
-    if (ruleEditor_.Rules().empty()) {
-        gbDynamicFields->SetEnabled(false);
-        return;
-    }
-    cbocondition->SetItemIndex(0);
-    LoadShiftRule(0);
-    gbDynamicFields->SetEnabled(true);
-}
-
-void TfrmBaseOpt::ShowCycleStyle(TPanel* panel, const std::string& fields)
-{
-    for (TPanel* p : { pnDay, pnWeek, pnMonth })
-        p->SetBounds(110, 13, p->Width(), p->Height());
-    pnEveryHour->SetBounds(103, 70, pnEveryHour->Width(), pnEveryHour->Height());
-    for (TPanel* p : { pnDay, pnWeek, pnMonth, pnEveryHour })
-        p->SetVisible(p == panel);
-    styleFields_ = fields;
-    InstallOwnRequiredFields();
-    RefreshNextRuns();
-}
-
-void TfrmBaseOpt::SetRangeField(const std::string& field)
-{
-    rangeField_ = field;
-    InstallOwnRequiredFields();
-    RefreshNextRuns();
-}
-
-void TfrmBaseOpt::rdoEverydayClick(TObject*) { ShowCycleStyle(pnDay, "meDay,meStartDate"); }
-
-void TfrmBaseOpt::rdoEveryWeekClick(TObject*) { ShowCycleStyle(pnWeek, "meWeek,meStartDate"); }
-
-void TfrmBaseOpt::rdoEveryMonthClick(TObject*)
-{
-    // The month option chosen decides which counts must be given.
-    if (rdomonth_2->Checked())
-        ShowCycleStyle(pnMonth, "meMonth_M2,meStartDate");
-    else
-        ShowCycleStyle(pnMonth, "meMonth_M1,meMonth_D,meStartDate");
-}
-
-void TfrmBaseOpt::rdomonth_1Click(TObject*)
-{
-    if (rdoEveryMonth->Checked())
-        ShowCycleStyle(pnMonth, "meMonth_M1,meMonth_D,meStartDate");
-}
-
-void TfrmBaseOpt::rdomonth_2Click(TObject*)
-{
-    if (rdoEveryMonth->Checked())
-        ShowCycleStyle(pnMonth, "meMonth_M2,meStartDate");
-}
-
-void TfrmBaseOpt::rbEveryHourClick(TObject*)
-{
-    ShowCycleStyle(pnEveryHour, "edEveryHour,meStartDate");
-}
-
-void TfrmBaseOpt::rbCycleRang_1Click(TObject*) { SetRangeField(""); }
-void TfrmBaseOpt::rbCycleRang_2Click(TObject*) { SetRangeField("meCycleRang_2"); }
-void TfrmBaseOpt::rbCycleRang_3Click(TObject*) { SetRangeField("meEndDate"); }
-
-void TfrmBaseOpt::meCycleRang_2Change(TObject*)
-{
-    if (rbCycleRang_2 && !rbCycleRang_2->Checked())
-        rbCycleRang_2->SetChecked(true);
-    RefreshNextRuns();
-}
-
-void TfrmBaseOpt::meEndDateChange(TObject*)
-{
-    // A date typed or picked chooses "end by date". The text also changes when the field is given
-    // the date mask (the date hook does so the first time the focus passes through it, on its
-    // way from the preview to the buttons, say) or a new format: the date stays what it was
-    // then, and the end the user chose stays chosen.
-    const std::string date = CompactOf(meEndDate);
-    if (date != endDateSeen_) {
-        endDateSeen_ = date;
-        if (rbCycleRang_3 && !rbCycleRang_3->Checked())
-            rbCycleRang_3->SetChecked(true);
-    }
-    RefreshNextRuns();
-}
-
-void TfrmBaseOpt::meEndDateExit(TObject*)
-{
-    ExitCheck(meEndDate, [this] {
-        if (!rbCycleRang_3->Checked()
-            || !EndBeforeStart(CompactOf(meStartDate), CompactOf(meEndDate)))
-            return true;
-        SetFocusAfterError(meEndDate);
-        ShowMessageCode("E;100082;" + rbCycleRang_3->Caption() + ";" + lblPeriod11->Caption());
-        return false;
-    });
-}
-
-void TfrmBaseOpt::meDayExit(TObject* sender)
-{
-    auto* edit = dynamic_cast<TCustomEdit*>(sender);
-    if (edit && CorrectedCount(edit->Text()) != edit->Text())
-        edit->SetText(CorrectedCount(edit->Text()));
-}
-
-void TfrmBaseOpt::meMonth_DExit(TObject* sender)
-{
-    auto* edit = dynamic_cast<TCustomEdit*>(sender);
-    if (edit && CorrectedDayOfMonth(edit->Text()) != edit->Text())
-        edit->SetText(CorrectedDayOfMonth(edit->Text()));
-}
-
-void TfrmBaseOpt::sePeriodHourExit(TObject* sender) { seDay_B1Exit(sender); }
-
-void TfrmBaseOpt::seDay_B1Exit(TObject* sender)
-{
-    auto* edit = dynamic_cast<TSpinEdit*>(sender);
-    if (edit && CorrectedNumber(edit->Text()) != edit->Text())
-        edit->SetText(CorrectedNumber(edit->Text()));
-}
-
-void TfrmBaseOpt::edEveryHourExit(TObject*)
-{
-    if (CorrectedHours(edEveryHour->Text()) != edEveryHour->Text())
-        edEveryHour->SetText(CorrectedHours(edEveryHour->Text()));
-}
-
-void TfrmBaseOpt::edEveryHourKeyPress(TObject*, TKeyChar& key)
-{
-    if (!HourKeyAccepted(edEveryHour->Text(), key))
-        key = 0;
-}
-
 void TfrmBaseOpt::pgOptionChange(TObject* sender)
 {
     TfrmBaseGene::pgOptionChange(sender);
-    if (!PeriodDown() || !BuildScheduleArray())
-        return;
-    firstRunDate_ = FirstScheduleDate(CompactOf(meStartDate), scheduleArray_);
+    if (PeriodDown() && schedule_.FixFirstRun())
+        ShowFirstRun();
+}
+
+void TfrmBaseOpt::ShowFirstRun()
+{
     edDate->SetEditMask(DateEditMask());
-    if (scheduleArray_[0].ToInt() != skHours) {
-        edDate->SetText(
-            DateToOrderedStr(DateFormatKind(), DateSeparator(), CompactToDate(firstRunDate_)));
+    if (!schedule_.Hourly()) {
+        edDate->SetText(DateToOrderedStr(
+            DateFormatKind(), DateSeparator(), CompactToDate(schedule_.FirstRunDate())));
         edHour->SetText(sePeriodHour->Text());
         edMin->SetText(sePeriodMin->Text());
         return;
     }
+    // An hourly job is generated from the moment of confirmation on.
     const std::tm now = LocalNowTm();
-    edDate->SetText(TodayText());
+    edDate->SetText(DateToOrderedStr(DateFormatKind(), DateSeparator(), std::floor(NowAsDate())));
     edHour->SetText(TwoDigits(now.tm_hour));
     edMin->SetText(TwoDigits(now.tm_min));
 }
@@ -1016,141 +680,45 @@ void TfrmBaseOpt::tsPeriodOptionShow(TObject*)
         SetWidth(538);
     if (Height() < kSchedulePageHeight)
         SetHeight(kSchedulePageHeight);
-    ReadPreviewConditions();
-    RefreshNextRuns();
+    schedule_.Shown();
 }
 
-// ---------------------------------------------------------------------------------------------
-// Moving-date rules
+using TStyle = TSchedulePage::TStyle;
+using TEnd = TSchedulePage::TEnd;
+using TPart = TSchedulePage::TPart;
 
-TShiftRuleEditor& TfrmBaseOpt::RuleEditor()
+void TfrmBaseOpt::rdoEverydayClick(TObject*) { schedule_.StyleChosen(TStyle::Days); }
+void TfrmBaseOpt::rdoEveryWeekClick(TObject*) { schedule_.StyleChosen(TStyle::Weeks); }
+void TfrmBaseOpt::rdoEveryMonthClick(TObject*) { schedule_.StyleChosen(TStyle::Months); }
+void TfrmBaseOpt::rdomonth_1Click(TObject*) { schedule_.MonthOptionChosen(); }
+void TfrmBaseOpt::rdomonth_2Click(TObject*) { schedule_.MonthOptionChosen(); }
+void TfrmBaseOpt::rbEveryHourClick(TObject*) { schedule_.StyleChosen(TStyle::Hours); }
+void TfrmBaseOpt::rbCycleRang_1Click(TObject*) { schedule_.RangeChosen(TEnd::None); }
+void TfrmBaseOpt::rbCycleRang_2Click(TObject*) { schedule_.RangeChosen(TEnd::Times); }
+void TfrmBaseOpt::rbCycleRang_3Click(TObject*) { schedule_.RangeChosen(TEnd::Until); }
+void TfrmBaseOpt::meCycleRang_2Change(TObject*) { schedule_.TimesChanged(); }
+void TfrmBaseOpt::meEndDateChange(TObject*) { schedule_.EndDateChanged(); }
+void TfrmBaseOpt::meEndDateExit(TObject*) { schedule_.EndDateExit(); }
+void TfrmBaseOpt::meDayExit(TObject* s) { schedule_.CountExit(dynamic_cast<TCustomEdit*>(s)); }
+void TfrmBaseOpt::meMonth_DExit(TObject* s)
 {
-    ruleEditor_.SetEditors(cbocondition, pnSp, pnEdit,
-        { edChangeDate, seDay1, cboDay1, cboDay2, seDay2 },
-        { spChangeDate_B, seDay_B1, cboDay_B1, cboDay_B2, seDay_B2 },
-        { spChangeDate_E, seDay_E1, cboDay_E1, cboDay_E2, seDay_E2 });
-    return ruleEditor_;
+    schedule_.DayOfMonthExit(dynamic_cast<TCustomEdit*>(s));
 }
-
-void TfrmBaseOpt::LoadShiftRule(int index) { RuleEditor().Load(index); }
-
-void TfrmBaseOpt::StoreShiftRule() { RuleEditor().Store(); }
-
-void TfrmBaseOpt::cboconditionChange(TObject*) { LoadShiftRule(cbocondition->ItemIndex()); }
-
-void TfrmBaseOpt::edChangeDateClick(TObject*)
-{
-    RuleEditor().PartSwitched(RuleEditor().Single());
-    RefreshNextRuns();
-}
-
-void TfrmBaseOpt::spChangeDate_BClick(TObject*)
-{
-    RuleEditor().PartSwitched(RuleEditor().Begin());
-    RefreshNextRuns();
-}
-
-void TfrmBaseOpt::spChangeDate_EClick(TObject*)
-{
-    RuleEditor().PartSwitched(RuleEditor().End());
-    RefreshNextRuns();
-}
-
-void TfrmBaseOpt::cboDay2Change(TObject*)
-{
-    RuleEditor().AnchorChanged(RuleEditor().Single());
-    RefreshNextRuns();
-}
-
-void TfrmBaseOpt::cboDay_B2Change(TObject*)
-{
-    RuleEditor().AnchorChanged(RuleEditor().Begin());
-    RefreshNextRuns();
-}
-
-void TfrmBaseOpt::cboDay_E2Change(TObject*)
-{
-    RuleEditor().AnchorChanged(RuleEditor().End());
-    RefreshNextRuns();
-}
-
-void TfrmBaseOpt::seDay1Change(TObject*)
-{
-    RuleEditor().ValueChanged();
-    RefreshNextRuns();
-}
-
-void TfrmBaseOpt::seDay_B1Change(TObject*)
-{
-    RuleEditor().ValueChanged();
-    RefreshNextRuns();
-}
-
-void TfrmBaseOpt::NextRunsInputChange(TObject*) { RefreshNextRuns(); }
-
-void TfrmBaseOpt::ReadPreviewConditions()
-{
-    // The conditions as the request would carry them; they are edited on the other pages, so
-    // reading them when the schedule page shows keeps every refresh cheap.
-    previewDates_.clear();
-    previewLabels_ = Variant();
-    previewValues_ = Variant();
-    const int n = ConditionCount();
-    if (n <= 0)
-        return;
-    const int count = n - ConditionBase();
-    previewLabels_ = FillConditionLabels(Variant::Array(1, n), count);
-    previewValues_ = FillConditionValues(Variant::Array(1, n), count);
-    if (!previewLabels_.IsArray() || !previewValues_.IsArray())
-        return;
-    const std::vector<std::string> dateFields = ConditionDateFields(DateFields());
-    for (int i = previewLabels_.LowBound(); i <= previewLabels_.HighBound(); ++i) {
-        const Variant& pair = previewLabels_[i];
-        if (!pair.IsArray() || pair.Count() < 2 || pair[pair.LowBound() + 1].IsArray())
-            continue;
-        const std::string name = pair[pair.LowBound() + 1].ToString();
-        if (std::find(dateFields.begin(), dateFields.end(), name) == dateFields.end())
-            continue;
-        const Variant& label = pair[pair.LowBound()];
-        previewDates_.push_back({ label.IsArray() ? name : label.ToString(), i });
-    }
-}
-
-void TfrmBaseOpt::RefreshNextRuns()
-{
-    if (!meNextRuns || !schedulePrepared_ || !PeriodDown())
-        return;
-    TNextRunsTexts texts;
-    texts.invalid = LookupText("TfrmBaseOpt", "sNextRunsInvalid", true, texts.invalid);
-    texts.ended = LookupText("TfrmBaseOpt", "sNextRunsEnded", true, texts.ended);
-    std::vector<std::string> rows;
-    Variant schedule;
-    std::string error;
-    if (!zrv::BuildScheduleArray(CycleChoice(), schedule, error)) {
-        rows.push_back(texts.invalid + error);
-    } else {
-        TNextRunsInput input;
-        input.settings
-            = RepeatSettings(sePeriodHour->Value(), sePeriodMin->Value(), schedule, RangeChoice());
-        std::vector<std::string> rules;
-        for (const TShiftRule& rule : ruleEditor_.Rules())
-            rules.push_back(ShiftRuleToText(rule));
-        input.ruleList = ShiftRuleList(rules, previewLabels_);
-        input.conditions = previewValues_;
-        input.dates = previewDates_;
-        input.now = ClockStamp(ClockNow());
-        input.dateOrder = DateFormatKind();
-        input.dateSeparator = DateSeparator();
-        rows = NextRunsRows(input, texts);
-    }
-    std::string text;
-    for (const std::string& row : rows)
-        text += (text.empty() ? "" : "\n") + row;
-    meNextRuns->SetText(text);
-}
-
-void TfrmBaseOpt::seDay1Enter(TObject*) { ruleEditor_.SetEditing(true); }
-
-void TfrmBaseOpt::seDay_B1Enter(TObject*) { ruleEditor_.SetEditing(true); }
+void TfrmBaseOpt::sePeriodHourExit(TObject* s) { seDay_B1Exit(s); }
+void TfrmBaseOpt::seDay_B1Exit(TObject* s) { schedule_.NumberExit(dynamic_cast<TSpinEdit*>(s)); }
+void TfrmBaseOpt::edEveryHourExit(TObject*) { schedule_.HoursExit(); }
+void TfrmBaseOpt::edEveryHourKeyPress(TObject*, TKeyChar& key) { schedule_.HoursKeyPress(key); }
+void TfrmBaseOpt::cboconditionChange(TObject*) { schedule_.ConditionChosen(); }
+void TfrmBaseOpt::edChangeDateClick(TObject*) { schedule_.PartSwitched(TPart::Single); }
+void TfrmBaseOpt::spChangeDate_BClick(TObject*) { schedule_.PartSwitched(TPart::Begin); }
+void TfrmBaseOpt::spChangeDate_EClick(TObject*) { schedule_.PartSwitched(TPart::End); }
+void TfrmBaseOpt::cboDay2Change(TObject*) { schedule_.AnchorChanged(TPart::Single); }
+void TfrmBaseOpt::cboDay_B2Change(TObject*) { schedule_.AnchorChanged(TPart::Begin); }
+void TfrmBaseOpt::cboDay_E2Change(TObject*) { schedule_.AnchorChanged(TPart::End); }
+void TfrmBaseOpt::seDay1Change(TObject*) { schedule_.RuleValueChanged(); }
+void TfrmBaseOpt::seDay_B1Change(TObject*) { schedule_.RuleValueChanged(); }
+void TfrmBaseOpt::seDay1Enter(TObject*) { schedule_.RuleEditorEntered(); }
+void TfrmBaseOpt::seDay_B1Enter(TObject*) { schedule_.RuleEditorEntered(); }
+void TfrmBaseOpt::NextRunsInputChange(TObject*) { schedule_.RefreshNextRuns(); }
 
 } // namespace zrv

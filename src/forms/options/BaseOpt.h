@@ -3,7 +3,8 @@
 // form it offers the generation time (job queue, at once, or at a given date and time), the
 // notification on completion, the choice whether the window closes after a confirmation, the
 // repeating schedule on its own page while "周期性" is down, and the sending of the run request
-// to the module's server object.
+// to the module's server object. The schedule page is a unit of its own (TSchedulePage); its
+// controls are published fields of the window.
 //
 // The window reads its controls into plain values and leaves the work to small units: the
 // repeat part of the request (ScheduleRequest), the moving-date rules (ShiftRuleText), the
@@ -11,10 +12,7 @@
 // (RequiredFieldMerge) and the sending (JobSender).
 
 #include "forms/base/BaseGene.h"
-#include "forms/options/ShiftRuleEditor.h"
-#include "forms/options/ShiftRuleText.h"
-#include "lib/NextRunsPreview.h"
-#include "lib/ScheduleRequest.h"
+#include "forms/options/SchedulePage.h"
 
 #include <string>
 #include <vector>
@@ -33,7 +31,7 @@ class TRadioButton;
 class TToggleButton;
 class TZrSpinEdit;
 
-class TfrmBaseOpt : public TfrmBaseGene {
+class TfrmBaseOpt : public TfrmBaseGene, public TSchedulePageControls {
 public:
     explicit TfrmBaseOpt(TComponent* owner);
     ~TfrmBaseOpt() override;
@@ -65,64 +63,6 @@ public:
     TBitBtn* btnOK02 = nullptr;
     TBitBtn* btnInspect = nullptr; // shows the request the confirmation would send
 
-    // ----- The schedule page -----
-    TTabSheet* tsPeriodOption = nullptr;
-    TLabel* lblPeriod1 = nullptr;
-    TZrSpinEdit* sePeriodHour = nullptr;
-    TZrSpinEdit* sePeriodMin = nullptr;
-    TGroupBox* gbCycleStyle = nullptr;
-    TRadioButton* rdoEveryday = nullptr;
-    TRadioButton* rdoEveryWeek = nullptr;
-    TRadioButton* rdoEveryMonth = nullptr;
-    TRadioButton* rbEveryHour = nullptr;
-    TPanel* pnDay = nullptr;
-    TMaskEdit* meDay = nullptr;
-    TPanel* pnWeek = nullptr;
-    TMaskEdit* meWeek = nullptr;
-    TComboBox* cboDayofWeek = nullptr;
-    TPanel* pnMonth = nullptr;
-    TRadioButton* rdomonth_1 = nullptr;
-    TRadioButton* rdomonth_2 = nullptr;
-    TMaskEdit* meMonth_M1 = nullptr;
-    TMaskEdit* meMonth_D = nullptr;
-    TMaskEdit* meMonth_M2 = nullptr;
-    TComboBox* cbo1Month_M2 = nullptr;
-    TComboBox* cbo2Month_M2 = nullptr;
-    TPanel* pnEveryHour = nullptr;
-    TEdit* edEveryHour = nullptr;
-    TGroupBox* gbCycleRang = nullptr;
-    TLabel* lblPeriod11 = nullptr;
-    TMaskEdit* meStartDate = nullptr;
-    TF2Button* btnStartDate = nullptr;
-    TRadioButton* rbCycleRang_1 = nullptr;
-    TRadioButton* rbCycleRang_2 = nullptr;
-    TMaskEdit* meCycleRang_2 = nullptr;
-    TRadioButton* rbCycleRang_3 = nullptr;
-    TMaskEdit* meEndDate = nullptr;
-    TF2Button* btnEndDate = nullptr;
-    TGroupBox* gbDynamicFields = nullptr;
-    TLabel* lblPeriod13 = nullptr;
-    TComboBox* cbocondition = nullptr;
-    TPanel* pnSp = nullptr;
-    TCheckBox* spChangeDate_B = nullptr;
-    TZrSpinEdit* seDay_B1 = nullptr;
-    TComboBox* cboDay_B1 = nullptr;
-    TComboBox* cboDay_B2 = nullptr;
-    TZrSpinEdit* seDay_B2 = nullptr;
-    TCheckBox* spChangeDate_E = nullptr;
-    TZrSpinEdit* seDay_E1 = nullptr;
-    TComboBox* cboDay_E1 = nullptr;
-    TComboBox* cboDay_E2 = nullptr;
-    TZrSpinEdit* seDay_E2 = nullptr;
-    TPanel* pnEdit = nullptr;
-    TCheckBox* edChangeDate = nullptr;
-    TZrSpinEdit* seDay1 = nullptr;
-    TComboBox* cboDay1 = nullptr;
-    TComboBox* cboDay2 = nullptr;
-    TZrSpinEdit* seDay2 = nullptr;
-    TGroupBox* gbNextRuns = nullptr;
-    TMemo* meNextRuns = nullptr;
-
     // ----- State -----
     bool CloseAfterConfirm() const { return closeAfterConfirm_; }
     int32_t SQLType() const { return sqlType_; }
@@ -132,15 +72,8 @@ public:
     const std::string& PortalAddress() const { return portalAddress_; }
     // Reads the portal settings of the installation through the counter object.
     void ReadPortalSettings();
-    bool SchedulePrepared() const { return schedulePrepared_; }
-    bool RuleEditing() const { return ruleEditor_.Editing(); }
-    // One rule per entry of cbocondition, in the same order.
-    const std::vector<TShiftRule>& ShiftRules() const { return ruleEditor_.Rules(); }
-    const Variant& ScheduleArray() const { return scheduleArray_; }
-    const std::string& FirstRunDate() const { return firstRunDate_; }
-    // The parts of the required-field list this window manages.
-    const std::string& StyleFields() const { return styleFields_; }
-    const std::string& RangeField() const { return rangeField_; }
+    TSchedulePage& SchedulePage() { return schedule_; }
+    // The part of the required-field list the generation time makes.
     const std::string& TimeField() const { return timeField_; }
     // Condition schemes: the entries a scheme keeps (report forms may add theirs), the date
     // rules of the last save dialog, and why the last save failed (the server's text).
@@ -230,26 +163,13 @@ private:
     // The required list from this window's own parts (and, while the schedule is on, the list
     // as it was when the schedule was first switched on).
     void InstallOwnRequiredFields();
-    void ShowCycleStyle(TPanel* panel, const std::string& fields);
-    void SetRangeField(const std::string& field);
-    TCycleChoice CycleChoice() const;
-    TRangeChoice RangeChoice();
-    // The date the user typed in a date field as "yyyymmdd"; empty when it is none.
-    std::string CompactOf(TMaskEdit* edit);
-    std::string TodayText();
-    void BuildConditionList();
-    void LoadShiftRule(int index);
-    // The rule editor bound to the schedule page's controls.
-    TShiftRuleEditor& RuleEditor();
     // Adds the repeat part to the request built by the base form; false (said why) on failure.
     bool ExtendForRepeat();
     bool FillGenerationTime(Variant& header);
     void SetOKGlyph(TBitBtn* source);
     void PlaceInspectButton();
-    // The next runs of the schedule as edited, each with its moved date conditions, shown under
-    // the schedule page's controls; the conditions are read when the page is shown.
-    void ReadPreviewConditions();
-    void RefreshNextRuns();
+    // The system page's generation date and time from the schedule's first run.
+    void ShowFirstRun();
     bool PeriodDown() const;
     void SaveSchemeFromPane();
 
@@ -258,23 +178,14 @@ private:
     std::string recipientXml_;
     std::string portalStartup_;
     std::string portalAddress_;
-    bool schedulePrepared_ = false;
-    bool schedulePageSetUp_ = false; // the combo boxes and counts were given their first values
-    TShiftRuleEditor ruleEditor_;
     std::string schemeFieldList_;
     std::vector<TShiftRule> schemeDateRules_;
     std::string schemeSaveError_;
-    Variant scheduleArray_;
-    std::string firstRunDate_;
-    std::string styleFields_;
-    std::string rangeField_;
     std::string timeField_;
     std::string requiredSnapshot_;
-    Variant previewLabels_;
-    Variant previewValues_;
-    std::vector<TPreviewDate> previewDates_;
     bool ownRequiredCall_ = false;
-    std::string endDateSeen_; // the date meEndDate held at its last change
+    TSchedulePage schedule_ { *this, *this, [this] { return PeriodDown(); },
+        [this] { InstallOwnRequiredFields(); } };
 };
 
 } // namespace zrv

@@ -14,6 +14,7 @@
 #include "platform/components/Edit.h"
 #include "platform/components/GroupBox.h"
 #include "platform/components/Label.h"
+#include "platform/components/ModalForm.h"
 #include "platform/components/Panel.h"
 
 namespace zrv {
@@ -97,8 +98,7 @@ void TfrmGeneCondition::Prepare(
     replace_ = false;
     // The limit as a user counts it; the server's is in bytes (a Chinese character takes two).
     if (lblNameLimit)
-        lblNameLimit->SetCaption(
-            LookupText(kClass, "sProjNameLimit", true, "(最多10个汉字)"));
+        lblNameLimit->SetCaption(LookupText(kClass, "sProjNameLimit", true, "(最多10个汉字)"));
 }
 
 void TfrmGeneCondition::edConNameChange(TObject*)
@@ -271,19 +271,12 @@ void TfrmGeneCondition::seSetDay1Exit(TObject* sender)
 Variant ShowSchemeDialog(const std::string& dateFields, TfrmBaseGene* window, int frameworkCount,
     std::vector<TShiftRule>& rules)
 {
-    auto* dialog = CreateForm<TfrmGeneCondition>(window);
-    TModalResult result = mrCancel;
-    try {
-        dialog->Prepare(window, dateFields, frameworkCount);
-        result = dialog->ShowModal();
-    } catch (...) {
-        dialog->Free();
-        throw;
-    }
+    TModalForm<TfrmGeneCondition> dialog(window);
+    dialog->Prepare(window, dateFields, frameworkCount);
+    const TModalResult result = dialog->ShowModal();
     rules = dialog->SchemeDateRules();
     const std::string name = dialog->edConName->Text();
     const bool replace = dialog->ReplaceFlag();
-    dialog->Free();
     if (result != mrOk)
         return Variant::ArrayOf({ Variant(""), Variant(""), Variant("") });
     return Variant::ArrayOf({ Variant(name), Variant(dateFields), Variant(replace) });

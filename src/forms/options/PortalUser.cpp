@@ -1,6 +1,7 @@
 #include "forms/options/PortalUser.h"
 
 #include "platform/components/BitBtn.h"
+#include "platform/components/ModalForm.h"
 #include "platform/components/StringGrid.h"
 
 namespace zrv {
@@ -77,18 +78,11 @@ std::optional<TPortalUser> PickPortalUser(TComponent* owner, const std::vector<T
 {
     if (users.empty())
         return std::nullopt; // nobody to choose: no dialog that could hand back its titles
-    TfrmPortalUser* form = CreateForm<TfrmPortalUser>(owner);
-    std::optional<TPortalUser> answer;
-    try {
-        form->SetUsers(users);
-        if (form->ShowModal() == mrOk)
-            answer = form->Answer();
-    } catch (...) {
-        form->Free();
-        throw;
-    }
-    form->Free();
-    return answer;
+    TModalForm<TfrmPortalUser> form(owner);
+    form->SetUsers(users);
+    if (form->ShowModal() == mrOk)
+        return form->Answer();
+    return std::nullopt;
 }
 
 } // namespace zrv

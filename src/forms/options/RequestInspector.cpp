@@ -4,6 +4,7 @@
 #include "platform/components/BitBtn.h"
 #include "platform/components/Clipboard.h"
 #include "platform/components/Memo.h"
+#include "platform/components/ModalForm.h"
 
 namespace zrv {
 
@@ -48,15 +49,9 @@ void TfrmRequestInspector::btnCopyClick(TObject*) { SetClipboardText(json_); }
 void ShowRequestInspector(
     TComponent* owner, const std::vector<std::string>& lines, const std::string& json)
 {
-    TfrmRequestInspector* form = CreateForm<TfrmRequestInspector>(owner);
-    try {
-        form->SetRequest(lines, json);
-        form->ShowModal();
-    } catch (...) {
-        form->Free();
-        throw;
-    }
-    form->Free();
+    TModalForm<TfrmRequestInspector> form(owner);
+    form->SetRequest(lines, json);
+    form->ShowModal();
 }
 
 } // namespace zrv

@@ -1,13 +1,13 @@
 #include "forms/options/SchemeSaver.h"
 
 #include "controls/SelectPnl.h"
-#include "forms/base/BaseGene.h"
 #include "forms/options/SchemeDateStep.h"
 #include "platform/components/Edit.h"
+#include "platform/components/Form.h"
 
 namespace zrv {
 
-TSchemeSaver::TSchemeSaver(TfrmBaseGene& form, const std::vector<TShiftRule>& rules)
+TSchemeSaver::TSchemeSaver(TSchemeWindow& form, const std::vector<TShiftRule>& rules)
     : TSchemeRestorer(form)
     , rules_(rules)
 {
@@ -30,7 +30,7 @@ std::string TSchemeSaver::DateFieldValue(TComponent* component)
 
 std::string TSchemeSaver::ValueText(const std::string& fieldList)
 {
-    return WriteSchemeValueText(&form_, fieldList, *this);
+    return WriteSchemeValueText(&form_.SchemeForm(), fieldList, *this);
 }
 
 } // namespace zrv

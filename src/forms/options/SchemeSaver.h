@@ -12,7 +12,7 @@ namespace zrv {
 
 class TSchemeSaver : public TSchemeRestorer {
 public:
-    TSchemeSaver(TfrmBaseGene& form, const std::vector<TShiftRule>& rules);
+    TSchemeSaver(TSchemeWindow& form, const std::vector<TShiftRule>& rules);
 
     std::string DateFieldValue(TComponent* component) override;
     // The value text of the entries of `fieldList`.

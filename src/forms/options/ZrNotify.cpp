@@ -6,6 +6,7 @@
 #include "forms/root/ZRDialogCF.h"
 #include "platform/components/BitBtn.h"
 #include "platform/components/Memo.h"
+#include "platform/components/ModalForm.h"
 #include "platform/components/StringGrid.h"
 
 namespace zrv {
@@ -200,20 +201,11 @@ void TfrmNotify::grReceiveEditButtonClick(TObject*)
 std::string EditRecipients(TComponent* owner, const std::string& xml, const std::string& startup,
     const std::string& address)
 {
-    TfrmNotify* form = CreateForm<TfrmNotify>(owner);
-    std::string result = xml;
-    try {
-        form->Portal = TPortalSettings { startup, address };
-        form->SetUpTypes();
-        form->ReadRecipients(xml);
-        if (form->ShowModal() == mrOk)
-            result = form->WriteRecipients();
-    } catch (...) {
-        form->Free();
-        throw;
-    }
-    form->Free();
-    return result;
+    TModalForm<TfrmNotify> form(owner);
+    form->Portal = TPortalSettings { startup, address };
+    form->SetUpTypes();
+    form->ReadRecipients(xml);
+    return form->ShowModal() == mrOk ? form->WriteRecipients() : xml;
 }
 
 } // namespace zrv

@@ -78,34 +78,7 @@ const TClassInfo& TfrmBaseRpt::StaticClassInfo()
 {
     static const TClassInfo& info = TClassInfo::Define<TfrmBaseRpt>(
         "TfrmBaseRpt", TfrmBaseOpt::StaticClassInfo(), [](TClassBuilder<TfrmBaseRpt>& c) {
-            c.Field("lblDateType", &TfrmBaseRpt::lblDateType);
-            c.Field("cboDateType", &TfrmBaseRpt::cboDateType);
-            c.Field("grpGenType", &TfrmBaseRpt::grpGenType);
-            c.Field("chkView", &TfrmBaseRpt::chkView);
-            c.Field("chkHTML", &TfrmBaseRpt::chkHTML);
-            c.Field("chkDirectPrint", &TfrmBaseRpt::chkDirectPrint);
-            c.Field("grpNote", &TfrmBaseRpt::grpNote);
-            c.Field("lblNoteID", &TfrmBaseRpt::lblNoteID);
-            c.Field("edNoteID", &TfrmBaseRpt::edNoteID);
-            c.Field("btnNote", &TfrmBaseRpt::btnNote);
-            c.Field("lblNote1", &TfrmBaseRpt::lblNote1);
-            c.Field("lblNote2", &TfrmBaseRpt::lblNote2);
-            c.Field("lblNote3", &TfrmBaseRpt::lblNote3);
-            c.Field("edNote1", &TfrmBaseRpt::edNote1);
-            c.Field("edNote2", &TfrmBaseRpt::edNote2);
-            c.Field("edNote3", &TfrmBaseRpt::edNote3);
-            c.Field("chkNoteEPPrint", &TfrmBaseRpt::chkNoteEPPrint);
-            c.Field("grpSignIn", &TfrmBaseRpt::grpSignIn);
-            c.Field("lblSignInID", &TfrmBaseRpt::lblSignInID);
-            c.Field("edSignInID", &TfrmBaseRpt::edSignInID);
-            c.Field("btnSignIn", &TfrmBaseRpt::btnSignIn);
-            c.Field("lblSignIn1", &TfrmBaseRpt::lblSignIn1);
-            c.Field("lblSignIn2", &TfrmBaseRpt::lblSignIn2);
-            c.Field("lblSignIn3", &TfrmBaseRpt::lblSignIn3);
-            c.Field("edSignIn1", &TfrmBaseRpt::edSignIn1);
-            c.Field("edSignIn2", &TfrmBaseRpt::edSignIn2);
-            c.Field("edSignIn3", &TfrmBaseRpt::edSignIn3);
-            c.Field("chkSignInEPPrint", &TfrmBaseRpt::chkSignInEPPrint);
+            TOutputPageControls::Publish(c);
             c.Field("btnQuery", &TfrmBaseRpt::btnQuery);
             c.Field("btnDesign", &TfrmBaseRpt::btnDesign);
             c.Field("btnWebDesign", &TfrmBaseRpt::btnWebDesign);
@@ -133,10 +106,8 @@ void TfrmBaseRpt::FormCreate(TObject* sender)
 {
     TfrmBaseOpt::FormCreate(sender);
     extName_.clear();
-    enteredID_.clear();
-    if (btnWebDesign && btnPeriod)
-        btnWebDesign->SetBounds(btnPeriod->Left() + btnPeriod->Width() + 15, btnPeriod->Top(),
-            btnWebDesign->Width(), btnWebDesign->Height());
+    btnWebDesign->SetBounds(btnPeriod->Left() + btnPeriod->Width() + 15, btnPeriod->Top(),
+        btnWebDesign->Width(), btnWebDesign->Height());
 }
 
 void TfrmBaseRpt::InitFormSettings()
@@ -146,12 +117,7 @@ void TfrmBaseRpt::InitFormSettings()
     SetConditionBase(4);
     SetConditionCount(0);
     SetModuleKind("R");
-    outputFlags_ = 1;
-    if (cboDateType)
-        cboDateType->SetItemIndex(DateFormatKind() - 1);
-    for (TEdit* e : { edNote1, edNote2, edNote3, edSignIn1, edSignIn2, edSignIn3 })
-        if (e)
-            e->SetMaxLength(255);
+    output_.Reset();
     SetWidth(Width() + 80);
 }
 
@@ -160,13 +126,9 @@ bool TfrmBaseRpt::OpenWithContext(const Variant& context)
     bool result = TfrmBaseOpt::OpenWithContext(context);
     if (result) {
         const auto failure = TryCall([&] {
-            if (!LoadReportDefaults())
-                result = false;
-            if (GetSetting("SYS026") == "2" && cboDateType) {
-                cboDateType->Items()->Delete(4);
-                cboDateType->Items()->Delete(3);
-                cboDateType->SetItemIndex(DateFormatKind() - 1);
-            }
+            output_.LoadDefaults();
+            if (GetSetting("SYS026") == "2")
+                output_.DropLongDateFormats();
         });
         if (failure) {
             MessageLog().Report(*failure);
@@ -174,60 +136,15 @@ bool TfrmBaseRpt::OpenWithContext(const Variant& context)
         }
     }
     for (TButton* b : { btnQuery, btnDesign })
-        if (b)
-            b->SetEnabled(LocalServer());
+        b->SetEnabled(LocalServer());
     ApplyRunLimit();
     return result;
-}
-
-bool TfrmBaseRpt::LoadReportDefaults()
-{
-    for (TF2Button* b : { btnNote, btnSignIn })
-        if (b)
-            b->SetEnabled(true);
-    Variant record;
-    if (AskValidator("CMSMT", "01", false, record, Variant::ArrayOf({ Variant(ModuleID()) }))
-        && RecordHasFields(record)) {
-        if (ZrConverter)
-            record = ZrConverter->ToDisplay(record);
-        const auto set = [&](TEdit* e, int field) {
-            if (e)
-                e->SetText(RecordField(record, field));
-        };
-        set(edNoteID, 0);
-        set(edNote1, 3);
-        set(edNote2, 4);
-        set(edNote3, 5);
-        set(edSignInID, 6);
-        set(edSignIn1, 9);
-        set(edSignIn2, 10);
-        set(edSignIn3, 11);
-        if (btnNote)
-            btnNote->SetEnabled(RecordField(record, 1) == "Y");
-        if (btnSignIn)
-            btnSignIn->SetEnabled(RecordField(record, 7) == "Y");
-    }
-    ApplyNoteLocks();
-    return true;
-}
-
-void TfrmBaseRpt::ApplyNoteLocks()
-{
-    const bool noteLocked = btnNote && !btnNote->Enabled();
-    const bool signLocked = btnSignIn && !btnSignIn->Enabled();
-    for (TEdit* e : { edNoteID, edNote1, edNote2, edNote3 })
-        if (e)
-            e->SetReadOnly(noteLocked);
-    for (TEdit* e : { edSignInID, edSignIn1, edSignIn2, edSignIn3 })
-        if (e)
-            e->SetReadOnly(signLocked);
 }
 
 void TfrmBaseRpt::ApplyRunLimit()
 {
     Variant record;
-    if (!btnQuery
-        || !AskValidator(
+    if (!AskValidator(
             "ADMMB", "11", false, record, Variant::ArrayOf({ Variant(UpperCase(ModuleID())) })))
         return;
     if (RecordHasFields(record) && RecordField(record, 3) == "Y")
@@ -239,7 +156,7 @@ void TfrmBaseRpt::FitSystemPage()
     // The system page's groups are 420 wide: the window grows until they fit beside the scheme
     // pane.
     constexpr int kPageWidth = 444;
-    if (pgOption && pgOption->Width() < kPageWidth)
+    if (pgOption->Width() < kPageWidth)
         SetWidth(Width() + kPageWidth - pgOption->Width());
 }
 
@@ -247,12 +164,8 @@ void TfrmBaseRpt::FormShow(TObject* sender)
 {
     TfrmBaseOpt::FormShow(sender);
     FitSystemPage();
-    if (btnNote && edNoteID)
-        btnNote->SetF2Control(edNoteID);
-    if (btnSignIn && edSignInID)
-        btnSignIn->SetF2Control(edSignInID);
-    if (btnWebDesign)
-        btnWebDesign->SetVisible(GetSetting("SYS181") != "N");
+    output_.Shown();
+    btnWebDesign->SetVisible(GetSetting("SYS181") != "N");
     OrderTabsByPosition(Panel1);
     // The keys that put the report on screen, as ERP users know them.
     ShortcutKeys().Add(btnQuery, VK_F5, 0);
@@ -267,58 +180,17 @@ void TfrmBaseRpt::ArrangeControls()
     if (Width() < 585)
         SetWidth(585);
     FitSystemPage();
-    const auto place = [](TControl* c, int left, int top, int width = -1, int height = -1) {
-        if (c)
-            c->SetBounds(
-                left, top, width < 0 ? c->Width() : width, height < 0 ? c->Height() : height);
-    };
-    const auto order = [](TWinControl* c, int n) {
-        if (c)
-            c->SetTabOrder(n);
-    };
-    place(lblToday, 8, 9);
-    place(edPrintDate, 70, 5, 75);
-    order(edPrintDate, 0);
-    place(lblDateType, 224, 9);
-    place(cboDateType, 280, 5);
-    order(cboDateType, 1);
-    if (grpGenTime)
-        place(grpGenTime, grpGenTime->Left(), 31, 225);
-    order(grpGenTime, 2);
-    place(grpGenType, 242, 31, 146, 62);
-    order(grpGenType, 3);
-    place(chkView, 8, 13);
-    place(chkHTML, 8, 28);
-    place(chkDirectPrint, 8, 43);
-    place(chkNotify, 241, 120);
-    order(chkNotify, 4);
-    place(btnNotify, 350, 116);
-    place(grpNote, 8, 152, 420, 99);
-    order(grpNote, 5);
-    place(lblNoteID, 22, 16);
-    place(lblNote1, 10, 39);
-    place(lblNote2, 10, 59);
-    place(lblNote3, 10, 79);
-    place(edNoteID, 53, 12, 65);
-    place(edNote1, 53, 34, 365);
-    place(edNote2, 53, 54, 365);
-    place(edNote3, 53, 74, 365);
-    place(chkNoteEPPrint, 148, 15, 261);
-    place(grpSignIn, 8, 256, 420, 99);
-    order(grpSignIn, 6);
-    place(lblSignInID, 22, 16);
-    place(lblSignIn1, 9, 38);
-    place(lblSignIn2, 9, 58);
-    place(lblSignIn3, 9, 78);
-    place(edSignInID, 53, 12, 65);
-    place(edSignIn1, 53, 34, 365);
-    place(edSignIn2, 53, 54, 365);
-    place(edSignIn3, 53, 74, 365);
-    place(chkSignInEPPrint, 148, 16);
-    // The lookup buttons follow their edits.
-    for (TF2Button* b : { btnNote, btnSignIn })
-        if (b && b->F2Control())
-            b->AlignToControl();
+    lblToday->SetBounds(8, 9, lblToday->Width(), lblToday->Height());
+    edPrintDate->SetBounds(70, 5, 75, edPrintDate->Height());
+    grpGenTime->SetBounds(grpGenTime->Left(), 31, 225, grpGenTime->Height());
+    chkNotify->SetBounds(241, 120, chkNotify->Width(), chkNotify->Height());
+    btnNotify->SetBounds(350, 116, btnNotify->Width(), btnNotify->Height());
+    output_.Arrange();
+    // Tab order of the system page, top to bottom.
+    TWinControl* const order[]
+        = { edPrintDate, cboDateType, grpGenTime, grpGenType, chkNotify, grpNote, grpSignIn };
+    for (int i = 0; i < 7; ++i)
+        order[i]->SetTabOrder(i);
 }
 
 // The footer and sign-off texts belong to a scheme as well: a user who keeps a report's
@@ -326,29 +198,11 @@ void TfrmBaseRpt::ArrangeControls()
 void TfrmBaseRpt::CollectSchemeFields()
 {
     TfrmBaseOpt::CollectSchemeFields();
-    const std::string notes = NoteSchemeFields();
+    const std::string notes = output_.SchemeFields();
     if (notes.empty())
         return;
     SetSchemeFieldList(SchemeFieldList() + notes);
-    if (pnlCondition)
-        pnlCondition->SetVisible(true);
-}
-
-std::string TfrmBaseRpt::NoteSchemeFields() const
-{
-    std::string fields;
-    for (TGroupBox* group : { grpNote, grpSignIn }) {
-        if (!group)
-            continue;
-        for (int i = 0; i < group->ControlCount(); ++i) {
-            TControl* c = group->Controls(i);
-            if (dynamic_cast<TEdit*>(c))
-                fields += c->Name() + ".text;";
-            else if (dynamic_cast<TBitCheckBox*>(c) || dynamic_cast<TCheckBox*>(c))
-                fields += c->Name() + ".checked;";
-        }
-    }
-    return fields;
+    pnlCondition->SetVisible(true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -359,7 +213,7 @@ Variant TfrmBaseRpt::FillRequestHeader(Variant header, int count)
     header = TfrmBaseOpt::FillRequestHeader(std::move(header), count);
     if (header.IsEmpty())
         return header;
-    header[13] = Variant(int32_t(outputFlags_ & 7));
+    header[13] = Variant(int32_t(output_.OutputFlags() & 7));
     header[14] = Variant(extName_);
     return header;
 }
@@ -369,15 +223,7 @@ Variant TfrmBaseRpt::FillConditionLabels(Variant labels, int count)
     labels = TfrmBaseOpt::FillConditionLabels(std::move(labels), count);
     if (labels.IsEmpty())
         return labels;
-    const auto failure = TryCall([&] {
-        labels[count + 1] = Variant::ArrayOf(
-            { Variant(grpSignIn ? grpSignIn->Caption() : std::string()), Variant("grpSignIn") });
-        labels[count + 2] = Variant::ArrayOf(
-            { Variant(grpNote ? grpNote->Caption() : std::string()), Variant("grpNote") });
-        labels[count + 3]
-            = Variant::ArrayOf({ Variant(lblDateType ? lblDateType->Caption() : std::string()),
-                Variant("cboDateType") });
-    });
+    const auto failure = TryCall([&] { output_.FillLabels(labels, count); });
     if (failure) {
         MessageLog().Report(*failure);
         return Variant();
@@ -390,21 +236,7 @@ Variant TfrmBaseRpt::FillConditionValues(Variant values, int count)
     values = TfrmBaseOpt::FillConditionValues(std::move(values), count);
     if (values.IsEmpty())
         return values;
-    const auto text = [](TEdit* e) { return Variant(e ? e->Text() : std::string()); };
-    const auto failure = TryCall([&] {
-        values[count + 1] = Variant::ArrayOf(
-            { Variant(chkSignInEPPrint ? chkSignInEPPrint->Caption() : std::string()),
-                Variant(chkSignInEPPrint && chkSignInEPPrint->Checked()), text(edSignInID),
-                text(edSignIn1), text(edSignIn2), text(edSignIn3) });
-        values[count + 2] = Variant::ArrayOf(
-            { Variant(chkNoteEPPrint ? chkNoteEPPrint->Caption() : std::string()),
-                Variant(chkNoteEPPrint && chkNoteEPPrint->Checked()), text(edNoteID), text(edNote1),
-                text(edNote2), text(edNote3) });
-        const int index = cboDateType ? cboDateType->ItemIndex() : -1;
-        values[count + 3] = Variant::ArrayOf({ Variant(index + 1),
-            Variant(
-                cboDateType && index >= 0 ? cboDateType->Items()->Get(index) : std::string()) });
-    });
+    const auto failure = TryCall([&] { output_.FillValues(values, count); });
     if (failure) {
         MessageLog().Report(*failure);
         return Variant();
@@ -415,113 +247,23 @@ Variant TfrmBaseRpt::FillConditionValues(Variant values, int count)
 // ---------------------------------------------------------------------------------------------
 // Output options, footer and sign-off
 
-void TfrmBaseRpt::chkViewClick(TObject* sender)
-{
-    if (checking_)
-        return;
-    const bool view = chkView && chkView->Checked();
-    const bool html = chkHTML && chkHTML->Checked();
-    const bool print = chkDirectPrint && chkDirectPrint->Checked();
-    if (view || html || print) {
-        outputFlags_ = static_cast<uint8_t>((view ? 1 : 0) | (html ? 2 : 0) | (print ? 4 : 0));
-        return;
-    }
-    ShowTypedMessage("I", "000005", { "" });
-    // At least one output stays chosen: the box just cleared is checked again, matching the
-    // flags that were kept.
-    checking_ = true;
-    if (auto* box = dynamic_cast<TBitCheckBox*>(sender))
-        box->SetChecked(true);
-    checking_ = false;
-}
+void TfrmBaseRpt::chkViewClick(TObject* sender) { output_.OutputClicked(sender); }
 
-void TfrmBaseRpt::edNoteIDEnter(TObject* sender)
-{
-    if (auto* e = dynamic_cast<TEdit*>(sender))
-        enteredID_ = e->Text();
-}
+void TfrmBaseRpt::edNoteIDEnter(TObject* sender) { output_.NumberEntered(sender); }
+
+void TfrmBaseRpt::edNoteIDExit(TObject*) { output_.NumberExit(TOutputPage::TGroup::Note); }
+
+void TfrmBaseRpt::edSignInIDExit(TObject*) { output_.NumberExit(TOutputPage::TGroup::SignIn); }
 
 std::string TfrmBaseRpt::WaitingText()
 {
     return LookupText("TfrmRunningWinC", "Label1", true, "报表开启中，请稍候...");
 }
 
-void TfrmBaseRpt::edNoteIDExit(TObject*)
-{
-    ExitCheck(edNoteID,
-        [this] { return NumberExit(edNoteID, "1", "100235", edNote1, edNote2, edNote3); });
-}
-
-void TfrmBaseRpt::edSignInIDExit(TObject*)
-{
-    ExitCheck(edSignInID,
-        [this] { return NumberExit(edSignInID, "2", "100236", edSignIn1, edSignIn2, edSignIn3); });
-}
-
-bool TfrmBaseRpt::NumberExit(TEdit* number, const char* kind, const char* missingText, TEdit* line1,
-    TEdit* line2, TEdit* line3)
-{
-    if (!number)
-        return true;
-    const std::string n = number->Text();
-    if (n == enteredID_)
-        return true;
-    number->SetText("");
-    for (TEdit* e : { line1, line2, line3 })
-        if (e)
-            e->SetText("");
-    if (n.empty())
-        return true;
-    Variant record;
-    if (AskValidator("CMSMS", "01", false, record, Variant::ArrayOf({ Variant(kind), Variant(n) }))
-        && RecordHasFields(record)) {
-        if (ZrConverter)
-            record = ZrConverter->ToDisplay(record);
-        number->SetText(n);
-        int field = 1;
-        for (TEdit* e : { line1, line2, line3 })
-            if (e)
-                e->SetText(RecordField(record, field++));
-        return true;
-    }
-    ShowTypedMessage("W", "000004", { GetMessageText("R", missingText) });
-    if (number->CanFocus())
-        number->SetFocus();
-    return false;
-}
-
 void TfrmBaseRpt::F2Pressed(uint16_t key, TWinControl* control)
 {
-    TEdit* number = nullptr;
-    const char* kind = "";
-    TEdit* lines[3] = {};
-    if (control && control == edNoteID) {
-        number = edNoteID;
-        kind = "1";
-        lines[0] = edNote1, lines[1] = edNote2, lines[2] = edNote3;
-    } else if (control && control == edSignInID) {
-        number = edSignInID;
-        kind = "2";
-        lines[0] = edSignIn1, lines[1] = edSignIn2, lines[2] = edSignIn3;
-    }
-    if (!number) {
+    if (!output_.LookUp(control))
         TfrmBaseOpt::F2Pressed(key, control);
-        return;
-    }
-    if (number->CanFocus())
-        number->SetFocus();
-    if (number->ReadOnly())
-        return;
-    Variant answer;
-    LookupWindow("CMSMS", "01", Variant::ArrayOf({ Variant(kind) }), "", false, answer);
-    if (answer.IsEmpty() || answer.IsNull())
-        return;
-    const std::string id = RecordField(answer, 0);
-    number->SetText(id);
-    enteredID_ = id;
-    for (int i = 0; i < 3; ++i)
-        if (lines[i])
-            lines[i]->SetText(RecordField(answer, i + 2));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -530,26 +272,22 @@ void TfrmBaseRpt::F2Pressed(uint16_t key, TWinControl* control)
 void TfrmBaseRpt::btnPeriodClick(TObject* sender)
 {
     TfrmBaseOpt::btnPeriodClick(sender);
-    const bool down = btnPeriod && btnPeriod->Down();
-    if (down) {
+    if (btnPeriod->Down()) {
         for (TButton* b : { btnQuery, btnDesign, btnWebDesign })
-            if (b)
-                b->SetEnabled(false);
+            b->SetEnabled(false);
         return;
     }
     for (TButton* b : { btnQuery, btnDesign })
-        if (b)
-            b->SetEnabled(LocalServer());
-    if (btnWebDesign)
-        btnWebDesign->SetEnabled(true);
+        b->SetEnabled(LocalServer());
+    btnWebDesign->SetEnabled(true);
     ApplyRunLimit();
 }
 
 void TfrmBaseRpt::RunByMode(int mode)
 {
-    if (mode == 3 && btnDesign)
+    if (mode == 3)
         btnDesign->Click();
-    else if (mode == 4 && btnQuery)
+    else if (mode == 4)
         btnQuery->Click();
     PostClose();
 }

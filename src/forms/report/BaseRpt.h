@@ -6,10 +6,13 @@
 // the web report site in a browser (web report). It adds the report's output options, the
 // printed date format, the page footer and the sign-off lines with their four request entries.
 //
-// The work that needs no widgets lives in small units: finding, fetching and running the server
-// library (ServerLibraryRun) and the web report's address (WebReportAddress).
+// The output options, date format, footer and sign-off are a page unit of their own (TOutputPage,
+// whose controls are published fields of the window). The work that needs no widgets lives in
+// small units: finding, fetching and running the server library (ServerLibraryRun) and the web
+// report's address (WebReportAddress).
 
 #include "forms/options/BaseOpt.h"
+#include "forms/report/OutputPage.h"
 
 #include <cstdint>
 #include <string>
@@ -24,51 +27,21 @@ class TEdit;
 class TF2Button;
 class TGroupBox;
 
-class TfrmBaseRpt : public TfrmBaseOpt {
+class TfrmBaseRpt : public TfrmBaseOpt, public TOutputPageControls {
 public:
     explicit TfrmBaseRpt(TComponent* owner);
     static const TClassInfo& StaticClassInfo();
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
     // ----- Components of the design -----
-    TDBLabel* lblDateType = nullptr;
-    TComboBox* cboDateType = nullptr;
-    TGroupBox* grpGenType = nullptr;
-    TBitCheckBox* chkView = nullptr;
-    TBitCheckBox* chkHTML = nullptr;
-    TBitCheckBox* chkDirectPrint = nullptr;
-    TGroupBox* grpNote = nullptr;
-    TDBLabel* lblNoteID = nullptr;
-    TEdit* edNoteID = nullptr;
-    TF2Button* btnNote = nullptr;
-    TDBLabel* lblNote1 = nullptr;
-    TDBLabel* lblNote2 = nullptr;
-    TDBLabel* lblNote3 = nullptr;
-    TEdit* edNote1 = nullptr;
-    TEdit* edNote2 = nullptr;
-    TEdit* edNote3 = nullptr;
-    TBitCheckBox* chkNoteEPPrint = nullptr;
-    TGroupBox* grpSignIn = nullptr;
-    TDBLabel* lblSignInID = nullptr;
-    TEdit* edSignInID = nullptr;
-    TF2Button* btnSignIn = nullptr;
-    TDBLabel* lblSignIn1 = nullptr;
-    TDBLabel* lblSignIn2 = nullptr;
-    TDBLabel* lblSignIn3 = nullptr;
-    TEdit* edSignIn1 = nullptr;
-    TEdit* edSignIn2 = nullptr;
-    TEdit* edSignIn3 = nullptr;
-    TBitCheckBox* chkSignInEPPrint = nullptr;
     TButton* btnQuery = nullptr;
     TButton* btnDesign = nullptr;
     TButton* btnWebDesign = nullptr;
 
     // ----- State -----
-    uint8_t OutputFlags() const { return outputFlags_; } // 1 view, 2 HTML, 4 direct print
+    TOutputPage& OutputPage() { return output_; }
+    uint8_t OutputFlags() const { return output_.OutputFlags(); } // 1 view, 2 HTML, 4 print
     const std::string& ExtName() const { return extName_; }
-    const std::string& EnteredID() const { return enteredID_; }
-    // The scheme fields of the footer and sign-off groups ("name.text;" / "name.checked;").
-    std::string NoteSchemeFields() const;
 
     // ----- Virtual operations -----
     void InitFormSettings() override;
@@ -103,14 +76,10 @@ protected:
     virtual bool OpenInBrowser(const std::string& address);
 
 private:
-    bool LoadReportDefaults();
     void ApplyRunLimit();
-    void ApplyNoteLocks();
     void FitSystemPage();
     // The waiting window's line, re-worded by the language file of TfrmRunningWinC (Label1).
     std::string WaitingText();
-    bool NumberExit(TEdit* number, const char* kind, const char* missingText, TEdit* line1,
-        TEdit* line2, TEdit* line3);
     // "Request1" with the built request: the job identifier, or "ERROR".
     std::string RegisterJob();
     // Why the last registration failed: the server's description, else what the call raised.
@@ -122,10 +91,8 @@ private:
     void NoteStatus(std::string& job);
     std::string WebReportSite(bool& configured);
 
-    uint8_t outputFlags_ = 1;
     std::string extName_;
-    std::string enteredID_;
-    bool checking_ = false; // an output box is being put back
+    TOutputPage output_ { *this, *this };
     std::string registerCallFailure_; // what the last "Request1" call raised
 };
 

@@ -67,10 +67,23 @@ namespace {
                     Fail(f.line,
                         "'" + f.target + "' cannot be assigned to property " + f.prop->Name);
             }
+            CheckFields();
             for (const TComponentRef<TComponent>& c : loaded_)
                 if (c)
                     c->Loaded();
             loaded_.clear();
+        }
+
+        // Every published field of the class names a component of its descriptions: an empty
+        // field would otherwise be found only when a handler reached it.
+        void CheckFields()
+        {
+            for (const TClassInfo* cls = &root_.ClassInfo(); cls; cls = cls->Parent())
+                for (const TFieldInfo& f : cls->OwnFields())
+                    if (!f.Get(&root_))
+                        Fail(0,
+                            "field '" + f.Name + "' of " + root_.ClassName()
+                                + " has no component in the description");
         }
 
         void Abandon()

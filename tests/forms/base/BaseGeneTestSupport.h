@@ -4,10 +4,10 @@
 // a client profile the test may rewrite.
 
 #include "HostStandIn.h"
+#include "KvsBaseProbe.h"
 #include "ScriptedLookupAnswerer.h"
 #include "dmReportCounter.h"
 #include "forms/base/SConnect.h"
-#include "KvsBaseProbe.h"
 #include "platform/components/CheckBox.h"
 #include "platform/components/ComboBox.h"
 #include "platform/components/ComponentRef.h"
@@ -211,48 +211,55 @@ private:
     }
 };
 
-// A probe window with a scripted dialog presenter; the window may free itself.
-struct ProbeFixture : ::testing::Test {
+// The one window fixture of the form tests: a window of the test's class on the test
+// installation, with a scripted dialog presenter and the host stand-in. The window is freed when
+// the test ends; it may free itself before. TBase is the test's GoogleTest base (a parameterised
+// one too).
+template <typename TWindow, typename TBase = ::testing::Test> struct WindowFixture : TBase {
     void SetUp() override
     {
         Installation& inst = Installation::Get();
         inst.WriteProfile("");
-        inst.helpCalls.clear();
         dialogs = std::make_shared<TScriptedDialogPresenter>();
         scope = std::make_unique<TScopedDialogPresenter>(dialogs);
         host = Variant(inst.Host());
     }
     void TearDown() override
     {
-        Free();
+        FreeWindow();
         ProcessAll();
         scope.reset();
     }
 
     // A window of the library KVSR58C.so (or the given file) with the host object.
-    TfrmKvsProbe* Create(const std::string& file = "KVSR58C.so")
+    TWindow* Create(const std::string& file = "KVSR58C.so")
     {
-        Free();
-        form = CreateForm<TfrmKvsProbe>();
+        FreeWindow();
+        form = CreateForm<TWindow>();
         form->SetModulePath((Installation::Get().folder / file).string());
         form->SetHostObject(host);
         return form;
     }
-    static Variant Context(int elements = 5)
+    // The shell's context (user, company, database, window, run parameters), cut to `elements`.
+    static Variant Context(
+        const std::string& user = "DS", const std::string& company = "DEMO", int elements = 5)
     {
-        std::vector<Variant> items { Variant("DS"), Variant("DEMO"), Variant("DEMO"), Variant(0),
+        std::vector<Variant> items { Variant(user), Variant(company), Variant("DEMO"), Variant(0),
             Variant() };
         items.resize(static_cast<size_t>(elements));
         return Variant::ArrayOf(items);
     }
-    TfrmKvsProbe* Open(int elements = 5)
+    // A new window opened with the context, which the test expects to work, and shown.
+    TWindow* OpenShown(const Variant& context)
     {
         Create();
-        opened = form->OpenWithContext(Context(elements));
+        opened = form->OpenWithContext(context);
+        EXPECT_TRUE(opened) << form->MessageCodeLog();
+        ShowAndActivate(*form);
         return form;
     }
     bool Alive() const { return form != nullptr; }
-    void Free()
+    void FreeWindow()
     {
         if (Alive())
             form->Free();
@@ -265,12 +272,41 @@ struct ProbeFixture : ::testing::Test {
             out.push_back(r.text);
         return out;
     }
+    // The text of every error dialog shown.
+    std::vector<std::string> Errors() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& m : dialogs->Messages())
+            if (m.type == TMsgDlgType::mtError)
+                texts.push_back(m.text);
+        return texts;
+    }
 
     std::shared_ptr<TScriptedDialogPresenter> dialogs;
     std::unique_ptr<TScopedDialogPresenter> scope;
     Variant host;
-    TComponentRef<TfrmKvsProbe> form; // reads nullptr once the form is freed
+    TComponentRef<TWindow> form; // reads nullptr once the window is freed
     bool opened = false;
+};
+
+// The probe window, opened (not shown) with a context of so many elements.
+struct ProbeFixture : WindowFixture<TfrmKvsProbe> {
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        Installation::Get().helpCalls.clear();
+    }
+    static Variant Context(int elements = 5)
+    {
+        return WindowFixture::Context("DS", "DEMO", elements);
+    }
+    TfrmKvsProbe* Open(int elements = 5)
+    {
+        Create();
+        opened = form->OpenWithContext(Context(elements));
+        return form;
+    }
+    void Free() { FreeWindow(); }
 };
 
 } // namespace zrv::test

@@ -128,44 +128,25 @@ inline double DateAt(int y, int m, int d, int hh = 0, int mm = 0, int ss = 0)
     return EncodeDate(y, m, d) + (hh * 3600 + mm * 60 + ss) / 86400.0;
 }
 
-struct OptionsFixture : ::testing::Test {
+struct OptionsFixture : WindowFixture<TfrmKvsOptions> {
     void SetUp() override
     {
-        Installation& inst = Installation::Get();
+        WindowFixture::SetUp();
         static const bool registered = [] {
             FormResources::Add("tests/KvsOptions.zfm", kOptionsDescription);
             return true;
         }();
         (void)registered;
-        inst.WriteProfile("");
         TfrmKvsOptions::dateFieldsToAdd = "sp01,ed02";
         TfrmKvsOptions::leaveLabel3Null = false;
         TfrmKvsOptions::rangeAsText = false;
-        dialogs = std::make_shared<TScriptedDialogPresenter>();
-        scope = std::make_unique<TScopedDialogPresenter>(dialogs);
-        host = Variant(inst.Host());
-        store = std::make_unique<ReportStore>(inst.ServerDatabase());
+        store = std::make_unique<ReportStore>(Installation::Get().ServerDatabase());
         store->SetSetting("RequestFailure", "");
-    }
-    void TearDown() override
-    {
-        if (form)
-            form->Free();
-        form = nullptr;
-        ProcessAll();
-        scope.reset();
     }
 
     TfrmKvsOptions* Open(const std::string& company = "DEMO")
     {
-        form = CreateForm<TfrmKvsOptions>();
-        form->SetModulePath((Installation::Get().folder / "KVSR58C.so").string());
-        form->SetHostObject(host);
-        Variant context = Variant::ArrayOf(
-            { Variant("DS"), Variant(company), Variant("DEMO"), Variant(0), Variant() });
-        EXPECT_TRUE(form->OpenWithContext(context)) << form->MessageCodeLog();
-        ShowAndActivate(*form);
-        return form;
+        return OpenShown(Context("DS", company));
     }
     // Presses the schedule button as the mouse does.
     void PressPeriod()
@@ -175,7 +156,6 @@ struct OptionsFixture : ::testing::Test {
         form->btnPeriod->Click();
         ProcessAll();
     }
-    bool Alive() const { return form != nullptr; }
 
     // The jobs the server has taken since the fixture started.
     std::vector<std::string> NewJobs()
@@ -210,12 +190,8 @@ struct OptionsFixture : ::testing::Test {
         return store->Job(ids[0]);
     }
 
-    std::shared_ptr<TScriptedDialogPresenter> dialogs;
-    std::unique_ptr<TScopedDialogPresenter> scope;
     std::unique_ptr<ReportStore> store;
     std::vector<std::string> before;
-    Variant host;
-    TComponentRef<TfrmKvsOptions> form; // reads nullptr once the form is freed
 };
 
 // The options window with the program clock reading Wednesday 2024-05-08 09:00, for the

@@ -212,9 +212,10 @@ inline std::string PlaceName(const ::testing::TestParamInfo<TServerPlace>& info)
     return info.param == TServerPlace::InProcess ? "InProcess" : "OverSocket";
 }
 
-struct SchemeFixture : ::testing::TestWithParam<TServerPlace> {
+struct SchemeFixture : WindowFixture<TfrmKvsSchemes, ::testing::TestWithParam<TServerPlace>> {
     void SetUp() override
     {
+        WindowFixture::SetUp();
         Installation& inst = Installation::Get();
         static const bool registered = [] {
             FormResources::Add("tests/KvsSchemes.zfm", kSchemesDescription);
@@ -225,8 +226,6 @@ struct SchemeFixture : ::testing::TestWithParam<TServerPlace> {
         for (const char* user : { "DS", "LI" })
             for (const SchemeRow& row : store->Schemes(user, "KVSR58"))
                 store->DeleteScheme(row.name, user, "KVSR58");
-        dialogs = std::make_shared<TScriptedDialogPresenter>();
-        scope = std::make_unique<TScopedDialogPresenter>(dialogs);
         StartServer();
         HostOptions options = inst.Options();
         options.schemeDatabasePath = inst.ServerDatabase(); // the validator sees the schemes
@@ -234,8 +233,7 @@ struct SchemeFixture : ::testing::TestWithParam<TServerPlace> {
     }
     void TearDown() override
     {
-        Close();
-        scope.reset();
+        WindowFixture::TearDown();
         if (listener)
             listener->Stop();
         Installation::Get().WriteProfile("");
@@ -268,20 +266,11 @@ struct SchemeFixture : ::testing::TestWithParam<TServerPlace> {
     TfrmKvsSchemes* Open(const std::string& user = "DS")
     {
         Close();
-        form = CreateForm<TfrmKvsSchemes>();
-        form->SetModulePath((Installation::Get().folder / "KVSR58C.so").string());
-        form->SetHostObject(host);
-        Variant context = Variant::ArrayOf(
-            { Variant(user), Variant("DEMO"), Variant("DEMO"), Variant(0), Variant() });
-        EXPECT_TRUE(form->OpenWithContext(context)) << form->MessageCodeLog();
-        ShowAndActivate(*form);
-        return form;
+        return OpenShown(Context(user));
     }
     void Close()
     {
-        if (form)
-            form->Free();
-        form = nullptr;
+        FreeWindow();
         ProcessAll();
     }
     std::vector<std::string> Captions() const
@@ -340,12 +329,8 @@ struct SchemeFixture : ::testing::TestWithParam<TServerPlace> {
         return texts;
     }
 
-    std::shared_ptr<TScriptedDialogPresenter> dialogs;
-    std::unique_ptr<TScopedDialogPresenter> scope;
     std::unique_ptr<ReportStore> store;
     std::unique_ptr<AppServerListener> listener;
-    Variant host;
-    TComponentRef<TfrmKvsSchemes> form;
 };
 
 } // namespace zrv::test

@@ -19,7 +19,7 @@ namespace {
             form->spChangeDate_B->SetChecked(true);
             form->seDay_B1->SetFocus();
             ProcessAll();
-            ASSERT_TRUE(form->RuleEditing());
+            ASSERT_TRUE(form->SchedulePage().RuleEditing());
             form->cboDay_B1->SelectByUser(1);
             form->cboDay_B2->SelectByUser(1);
             EXPECT_FALSE(form->seDay_B2->Enabled()) << "a first day needs no days";
@@ -27,18 +27,18 @@ namespace {
             form->cboDay_E1->SelectByUser(1);
             form->cboDay_E2->SelectByUser(2);
             form->cbocondition->SelectByUser(1);
-            EXPECT_FALSE(form->RuleEditing());
+            EXPECT_FALSE(form->SchedulePage().RuleEditing());
             EXPECT_FALSE(form->pnSp->Visible());
             EXPECT_TRUE(form->pnEdit->Visible());
             form->edChangeDate->SetChecked(true);
             ASSERT_TRUE(form->seDay2->Enabled());
             form->seDay2->SetFocus();
             ProcessAll();
-            ASSERT_TRUE(form->RuleEditing());
+            ASSERT_TRUE(form->SchedulePage().RuleEditing());
             form->seDay2->SetValue(-1);
             EXPECT_EQ(form->seDay2->Text(), "-1");
             EXPECT_EQ(form->seDay2->Value(), -1);
-            EXPECT_EQ(form->ShiftRules()[1].begin.days, "-1");
+            EXPECT_EQ(form->SchedulePage().Rules()[1].begin.days, "-1");
             EXPECT_EQ(form->cbocondition->ItemIndex(), 1);
         }
     };
@@ -106,7 +106,7 @@ namespace {
             for (int i = 0; i < form->cbocondition->Items()->Count(); ++i)
                 captions.push_back(form->cbocondition->Items()->Strings(i));
             EXPECT_EQ(captions, c.captions);
-            EXPECT_EQ(form->ShiftRules().size(), c.captions.size());
+            EXPECT_EQ(form->SchedulePage().Rules().size(), c.captions.size());
             EXPECT_EQ(form->gbDynamicFields->Enabled(), !c.captions.empty());
             if (c.captions.empty()) {
                 const auto job = ConfirmStaying();
@@ -124,7 +124,7 @@ namespace {
         PressPeriod();
         EXPECT_FALSE(form->seDay_B1->Enabled());
         EditRules();
-        const auto& rules = form->ShiftRules();
+        const auto& rules = form->SchedulePage().Rules();
         ASSERT_EQ(rules.size(), 2u);
         EXPECT_EQ(ShiftRuleToText(rules[0]),
             "0\003sp01\003Y\0030\0031\0031\0030\003Y\0030\0031\0032\0030\003D");
@@ -139,7 +139,7 @@ namespace {
         EXPECT_FALSE(form->seDay_E2->Enabled());
         // Changes without entering an editor first are not stored.
         form->seDay_B1->SetValue(3);
-        EXPECT_EQ(form->ShiftRules()[0].begin.count, "0");
+        EXPECT_EQ(form->SchedulePage().Rules()[0].begin.count, "0");
     }
 
     TEST_F(Schedule, EveryStyleAndRangeReachesTheServerAsSent)
@@ -351,7 +351,7 @@ namespace {
         form->sePeriodMin->SetText("5");
         form->pgOption->ChangePageByUser(form->tsOption2);
         ProcessAll();
-        EXPECT_EQ(form->FirstRunDate(), "20240520");
+        EXPECT_EQ(form->SchedulePage().FirstRunDate(), "20240520");
         EXPECT_EQ(form->edDate->Text(), "2024/05/20");
         EXPECT_EQ(form->edHour->Text(), "7");
         EXPECT_EQ(form->edMin->Text(), "5");

@@ -90,16 +90,13 @@ inline void DemoSql(const std::string& sql)
     sqlite3_close(db);
 }
 
-struct ReportFixture : ::testing::Test {
+struct ReportFixture : WindowFixture<TfrmKvsr58> {
     enum class TLibrary { Fake, NoExport, Missing, Demo };
 
     void SetUp() override
     {
+        WindowFixture::SetUp();
         Installation& inst = Installation::Get();
-        inst.WriteProfile("");
-        dialogs = std::make_shared<TScriptedDialogPresenter>();
-        scope = std::make_unique<TScopedDialogPresenter>(dialogs);
-        host = Variant(inst.Host());
         store = std::make_unique<ReportStore>(inst.ServerDatabase());
         store->SetSetting("RequestFailure", "");
         store->SetRights("DS", "KVSR58", { "Y,Y,Y,YYYYYYYY", "" });
@@ -117,11 +114,7 @@ struct ReportFixture : ::testing::Test {
     }
     void TearDown() override
     {
-        if (form)
-            form->Free();
-        form = nullptr;
-        ProcessAll();
-        scope.reset();
+        WindowFixture::TearDown();
         UnregisterClassFactory("QueueManagerC.Class1");
         UnregisterClassFactory("InternetExplorer.Application");
         DemoSql("DELETE FROM SYSSET WHERE COMPANY = 'DEMO' AND NAME IN ('SYS181', 'SYS026', "
@@ -147,18 +140,7 @@ struct ReportFixture : ::testing::Test {
             << "\nServerPath=" << server.string() << "\n";
     }
 
-    TfrmKvsr58* Open()
-    {
-        form = CreateForm<TfrmKvsr58>();
-        form->SetModulePath((Installation::Get().folder / "KVSR58C.so").string());
-        form->SetHostObject(host);
-        Variant context = Variant::ArrayOf(
-            { Variant("DS"), Variant("DEMO"), Variant("DEMO"), Variant(0), Variant() });
-        opened = form->OpenWithContext(context);
-        EXPECT_TRUE(opened) << form->MessageCodeLog();
-        ShowAndActivate(*form);
-        return form;
-    }
+    TfrmKvsr58* Open() { return OpenShown(Context()); }
 
     // The argument array the fake library was run with; empty when it was not run.
     Variant LibraryArgs() const
@@ -180,23 +162,8 @@ struct ReportFixture : ::testing::Test {
         return false;
     }
 
-    // The text of every error dialog shown.
-    std::vector<std::string> Errors() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& m : dialogs->Messages())
-            if (m.type == TMsgDlgType::mtError)
-                texts.push_back(m.text);
-        return texts;
-    }
-
-    std::shared_ptr<TScriptedDialogPresenter> dialogs;
-    std::unique_ptr<TScopedDialogPresenter> scope;
     std::unique_ptr<ReportStore> store;
     std::filesystem::path record;
-    Variant host;
-    bool opened = false;
-    TComponentRef<TfrmKvsr58> form;
 };
 
 } // namespace zrv::test

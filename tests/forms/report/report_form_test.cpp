@@ -69,7 +69,7 @@ namespace {
         EXPECT_EQ(fields.rfind("sp01.style;", 0), 0u) << fields;
         const size_t notes = fields.find("edNoteID.text;");
         ASSERT_NE(notes, std::string::npos) << fields;
-        EXPECT_EQ(fields.substr(notes), form->NoteSchemeFields());
+        EXPECT_EQ(fields.substr(notes), form->OutputPage().SchemeFields());
         EXPECT_NE(fields.find("chkSignInEPPrint.checked;"), std::string::npos);
         EXPECT_TRUE(form->pnlCondition->Visible());
     }
