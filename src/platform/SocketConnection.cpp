@@ -304,8 +304,6 @@ void SocketConnection::Open()
     channel_ = std::move(channel);
     try {
         appServer_ = CreateRemoteObject(serverName_);
-        if (!ticket_.empty())
-            appServer_->Call("UseTicket", { Variant::Wide(ticket_) });
     } catch (...) {
         Close();
         throw;

@@ -8,10 +8,6 @@
 // any failure (refused, timed out, closed, garbled answer) raises AutomationError with a text
 // that names the server. After a timeout or a broken stream the connection is closed, since a
 // late answer could otherwise be taken for the next call's.
-//
-// A connection given a session ticket presents it as soon as the server object exists (its
-// member "UseTicket"), so every later call runs as the ticket's user; a refused ticket fails
-// Open with the server's reason.
 
 #include "platform/Automation.h"
 #include "platform/VariantStream.h"
@@ -43,8 +39,6 @@ public:
     void SetTimeouts(const SocketTimeouts& timeouts) { timeouts_ = timeouts; }
     const StreamLimits& Limits() const { return limits_; }
     void SetLimits(const StreamLimits& limits) { limits_ = limits; }
-    const std::string& Ticket() const { return ticket_; }
-    void SetTicket(const std::string& ticket) { ticket_ = ticket; }
 
     // Connects to Address:Port and creates the ServerName object there. Raises AutomationError.
     void Open();
@@ -62,7 +56,6 @@ private:
     std::string address_;
     int port_ = 211;
     std::string serverName_;
-    std::string ticket_;
     SocketTimeouts timeouts_;
     StreamLimits limits_;
     std::shared_ptr<Channel> channel_;
