@@ -37,6 +37,7 @@ SignInDialog::SignInDialog(const std::optional<TSignInCredentials>& prefill, QWi
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { TrySignIn(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     (prefill ? password_ : user_)->setFocus();
+    setMinimumWidth(380);
 }
 
 std::string SignInDialog::User() const { return user_->text().trimmed().toStdString(); }
@@ -50,6 +51,7 @@ void SignInDialog::TrySignIn()
     }
     problem_->setText(QString::fromStdString(result_.message));
     problem_->show();
+    adjustSize();
     password_->selectAll();
     password_->setFocus();
 }
