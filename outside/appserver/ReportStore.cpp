@@ -539,6 +539,12 @@ void ReportStore::SetSignInFailures(
 {
     SqlTransaction t(db_);
     SqlStatement(db_, "DELETE FROM SIGNINFAILS WHERE LASTAT < ?").Bind(now - 86400).Step();
+    // Many names tried from many addresses within a day keep no more than the newest rows.
+    SqlStatement(db_,
+        "DELETE FROM SIGNINFAILS WHERE ROWID IN (SELECT ROWID FROM SIGNINFAILS ORDER BY LASTAT"
+        " LIMIT MAX(0, (SELECT COUNT(*) FROM SIGNINFAILS) - ?))")
+        .Bind(static_cast<int64_t>(kMaxSignInFailureRows - 1))
+        .Step();
     SqlStatement(db_, "INSERT OR REPLACE INTO SIGNINFAILS VALUES (?, ?, ?, ?, ?)")
         .Bind(user)
         .Bind(peer)

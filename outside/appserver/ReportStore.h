@@ -179,7 +179,9 @@ public:
     void DeleteEndedSessions(int64_t now, int64_t idleSeconds);
 
     SignInFailureRow SignInFailures(const std::string& user, const std::string& peer) const;
-    // Records one more failure; rows untouched for a day go, so the table stays small.
+    // Records one more failure; rows untouched for a day go, and at most kMaxSignInFailureRows
+    // are kept (the oldest go first), so the table stays small whatever is tried.
+    static constexpr int64_t kMaxSignInFailureRows = 10000;
     void SetSignInFailures(
         const std::string& user, const std::string& peer, const SignInFailureRow& row, int64_t now);
     void ClearSignInFailures(const std::string& user, const std::string& peer);

@@ -171,6 +171,8 @@ TWebReportSite::TWebReportSite(std::string root, const std::string& database)
           std::make_unique<ReportStore>(database.empty() ? ReportStore::DefaultPath() : database))
     , server_(std::make_unique<httplib::Server>())
 {
+    // Nothing the site takes (a sign-in form) comes near this.
+    server_->set_payload_max_length(64 * 1024);
     server_->Get(
         R"((/.*)?/Server/SignIn)", [](const httplib::Request& req, httplib::Response& res) {
             res.status = 200;

@@ -299,6 +299,27 @@ TEST(SignInService, FailuresInARowDoubleTheWaitBeforeTheNextTry)
     EXPECT_EQ(store.SignInFailures("LI", "10.0.0.1").failures, 0);
 }
 
+// Names tried from many addresses keep the table of failures bounded: the oldest rows go.
+TEST(SignInService, TheFailuresKeptAreBounded)
+{
+    TempDatabase db;
+    {
+        ReportStore store(db.Path());
+    }
+    const int64_t cap = ReportStore::kMaxSignInFailureRows;
+    const std::string fill = "BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                             " WHERE i < "
+        + std::to_string(cap)
+        + ") INSERT INTO SIGNINFAILS SELECT 'U' || i, '10.0.0.1', 1, 4102444800 + i, 0 FROM n;"
+          " COMMIT;";
+    Sql(db.Path(), fill.c_str());
+    ReportStore store(db.Path());
+    store.SetSignInFailures("NEW", "10.0.0.2", { 1, 0 }, 4102444800 + cap + 1);
+    EXPECT_EQ(store.SignInFailures("NEW", "10.0.0.2").failures, 1);
+    EXPECT_EQ(store.SignInFailures("U1", "10.0.0.1").failures, 0) << "the oldest went";
+    EXPECT_EQ(store.SignInFailures("U2", "10.0.0.1").failures, 1);
+}
+
 TEST(AppServerSignIn, UsersAndPasswordsComeFromStandardInputNeverTheCommandLine)
 {
     TempDatabase db;
