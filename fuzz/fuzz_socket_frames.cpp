@@ -3,12 +3,17 @@
 // client's first frame (SocketConnection reading a reply); clear, they are what a client sends to
 // the application server (AppServerListener serving the real objects on a scratch database).
 // Bit 1 fills a frame whose header announces more than the input holds up to the announced
-// length with zeros, so frames of any size up to the limit arrive whole. Every connection must
+// length with zeros, so frames of any size up to the limit arrive whole. Bit 2 signs the
+// connection in first (object 1 created, then SignIn as the scratch database's user FUZZ), so
+// the bytes reach what a signed-in user may do; without it they meet the refusals of a
+// connection nobody signed in to, and any SignIn or UseTicket they carry. Every connection must
 // end, with an answer or a reason; the server must go on serving.
 
 #include "AppServerListener.h"
 #include "FuzzFiles.h"
 #include "ReportCounterS.h"
+#include "ReportStore.h"
+#include "SignInService.h"
 #include "platform/Automation.h"
 #include "platform/SocketConnection.h"
 #include "platform/VariantStream.h"
@@ -133,8 +138,16 @@ bool DrainUntilClosed(int fd)
 struct Servers {
     Servers()
         : database(fuzzfiles::Folder() + "appserver.db")
-        , server([this](const std::string& progId) { return CreateServedObject(progId, database); })
+        , server(AppServerListener::CallerFactory(
+              [this](const std::string& progId, const std::shared_ptr<TConnectionCaller>& caller) {
+                  return CreateServedObject(progId, database, caller);
+              }))
     {
+        {
+            ReportStore store(database);
+            TSignInService::AddUser(store, "FUZZ", "fuzz-password");
+            store.SetRights("FUZZ", "KVSR58", { "Y,Y,Y,YYYYYYYY", "" });
+        }
         server.SetLog(KeepLine);
         serverPort = server.Start("127.0.0.1", 0);
         fakeFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -155,10 +168,21 @@ struct Servers {
     int fakePort = 0;
 };
 
+// The frames that create object 1 and sign the connection in as FUZZ.
+std::string SignInFrames()
+{
+    CallFrame call { 2, 1, "SignIn", InvokeKind::Method,
+        { Variant::Wide("FUZZ"), Variant::Wide("fuzz-password") } };
+    return EncodeFrame(CreateFrame { 1, "ReportCounterS.dmReportCounter" })
+        + EncodeFrame(std::move(call));
+}
+
 // A client sends the bytes to the real server.
-void ToServer(Servers& s, std::string_view bytes, bool fill)
+void ToServer(Servers& s, std::string_view bytes, bool fill, bool signIn)
 {
     const int fd = Connect(s.serverPort);
+    if (signIn)
+        SendAll(fd, SignInFrames());
     SendWithFill(fd, bytes, fill);
     ::shutdown(fd, SHUT_WR);
     if (!DrainUntilClosed(fd)) {
@@ -215,6 +239,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (data[0] & 1)
         ToClient(servers, bytes, fill);
     else
-        ToServer(servers, bytes, fill);
+        ToServer(servers, bytes, fill, (data[0] & 4) != 0);
     return 0;
 }

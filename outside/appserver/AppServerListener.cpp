@@ -85,6 +85,7 @@ struct AppServerListener::Session {
 
     tcp::socket socket;
     std::string peer;
+    std::shared_ptr<TConnectionCaller> caller;
     // Event-loop side.
     State state = State::Idle;
     bool closed = false;
@@ -189,6 +190,8 @@ void AppServerListener::Loop::StartAccept()
         const auto remote = s->socket.remote_endpoint(ignored);
         s->peer = ignored ? std::string("?")
                           : remote.address().to_string() + ":" + std::to_string(remote.port());
+        s->caller = std::make_shared<TConnectionCaller>(
+            ignored ? std::string("?") : remote.address().to_string());
         sessions.insert(s);
         ++owner.active_;
         owner.active_.notify_all();
@@ -554,7 +557,7 @@ std::pair<std::string, std::string> AppServerListener::Loop::Serve(
                     "This connection already holds " + std::to_string(L().maxObjects)
                         + " objects; release one before creating another");
             } else if (DispatchPtr object
-                = owner.factory_ ? owner.factory_(create->progId) : nullptr) {
+                = owner.factory_ ? owner.factory_(create->progId, s.caller) : nullptr) {
                 const uint32_t handle = s.nextHandle++;
                 s.objects[handle] = std::move(object);
                 reply.result = static_cast<int64_t>(handle);
@@ -599,6 +602,16 @@ std::pair<std::string, std::string> AppServerListener::Loop::Serve(
 }
 
 AppServerListener::AppServerListener(Factory factory, StreamLimits limits)
+    : AppServerListener(factory
+            ? CallerFactory(
+                [factory = std::move(factory)](const std::string& progId,
+                    const std::shared_ptr<TConnectionCaller>&) { return factory(progId); })
+            : CallerFactory(),
+        limits)
+{
+}
+
+AppServerListener::AppServerListener(CallerFactory factory, StreamLimits limits)
     : factory_(std::move(factory))
     , streamLimits_(limits)
 {

@@ -13,6 +13,8 @@
 // connection idle the longest is closed to make room once it has been idle longer than
 // IdleLimit. Memory a burst of large frames took is given back to the system once they are done.
 
+#include "ConnectionCaller.h"
+
 #include "platform/Automation.h"
 #include "platform/VariantStream.h"
 
@@ -48,8 +50,13 @@ class AppServerListener {
 public:
     // Returns the object for a class name, or nullptr when this server does not serve it.
     using Factory = std::function<DispatchPtr(const std::string& progId)>;
+    // The same, told who the connection asking for it is (one caller per connection, shared by
+    // all its objects).
+    using CallerFactory = std::function<DispatchPtr(
+        const std::string& progId, const std::shared_ptr<TConnectionCaller>& caller)>;
 
     explicit AppServerListener(Factory factory, StreamLimits limits = {});
+    explicit AppServerListener(CallerFactory factory, StreamLimits limits = {});
     ~AppServerListener();
     AppServerListener(const AppServerListener&) = delete;
     AppServerListener& operator=(const AppServerListener&) = delete;
@@ -83,7 +90,7 @@ private:
     struct Session;
     void Log(const std::string& line) const;
 
-    Factory factory_;
+    CallerFactory factory_;
     StreamLimits streamLimits_;
     TListenerLimits limits_;
     std::function<void(const std::string&)> log_;

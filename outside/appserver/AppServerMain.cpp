@@ -1,11 +1,14 @@
 // zrv-appserver: the application server program. Serves "ReportCounterS.dmReportCounter" to
 // socket connections until it receives SIGINT or SIGTERM, then closes every connection and exits.
 #include "AppServerListener.h"
+#include "AuditTrail.h"
 #include "JobServices.h"
+#include "PasswordHash.h"
 #include "ProgramAllowList.h"
 #include "ReportCounterS.h"
 #include "ReportStore.h"
 #include "ReportStorePool.h"
+#include "SignInService.h"
 
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
@@ -25,6 +28,8 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace zrv;
 
@@ -42,7 +47,8 @@ const char* const kUsage = R"(Usage: zrv-appserver [options]
                     ReportMemoryLimit (MiB of address space a report may take; default 2048)
   --rights USER:PROGRAMME:POWER[:BASELIMITED]
                     store the rights of a user for a program ("*" for any), for
-                    example --rights "*:KVSR58:Y,Y,Y,YYYYYYNN"
+                    example --rights "DS:KVSR58:Y,Y,Y,YYYYYYNN"; without a row a user has
+                    no rights
   --max-connections N
                     serve at most N clients at once (default 256); more wait their turn
   --idle-limit S    while the server is full, a client idle longer than S seconds may be
@@ -62,7 +68,11 @@ const char* const kUsage = R"(Usage: zrv-appserver [options]
                     add a module to the program table (repeatable; stored like --set)
   --forbid-program CODE
                     take a module off the program table (repeatable)
-  --configure       store --set and --rights and exit without serving
+  --add-user NAME   add a user who may sign in; the password is asked for on the terminal
+                    (without echo) or read as the first line of standard input
+  --set-password NAME
+                    give a user a new password (read the same way); the user's sessions end
+  --configure       store --set, --rights and users and exit without serving
   --quiet           do not log connections
   --library-folder DIR
                     look for the server libraries (<module>S.so) in DIR first (repeatable);
@@ -123,6 +133,37 @@ long long Number(const std::string& option, const std::string& text, long long l
     return n;
 }
 
+// A password from the terminal without echo, or the first line of standard input when that is
+// not a terminal. Never from the command line, where other users could read it.
+std::string ReadPassword(const std::string& prompt)
+{
+    std::string password;
+    if (::isatty(STDIN_FILENO)) {
+        termios saved {};
+        ::tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        std::cerr << prompt << std::flush;
+        std::getline(std::cin, password);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::cerr << "\n";
+        std::string again;
+        std::cerr << "Again: " << std::flush;
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        std::getline(std::cin, again);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::cerr << "\n";
+        if (again != password)
+            throw SignInError("The two passwords differ");
+    } else {
+        std::getline(std::cin, password);
+        if (!password.empty() && password.back() == '\r')
+            password.pop_back();
+    }
+    return password;
+}
+
 void LogLine(const std::string& line)
 {
     static std::mutex lock;
@@ -149,6 +190,7 @@ int main(int argc, char** argv)
     TListenerLimits limits;
     std::vector<std::string> allowPrograms, forbidPrograms;
     bool listPrograms = false;
+    std::string addUser, passwordUser;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -209,6 +251,10 @@ int main(int argc, char** argv)
             allowPrograms.push_back(value());
         } else if (arg == "--forbid-program") {
             forbidPrograms.push_back(value());
+        } else if (arg == "--add-user") {
+            addUser = value();
+        } else if (arg == "--set-password") {
+            passwordUser = value();
         } else if (arg == "--configure") {
             configureOnly = true;
         } else if (arg == "--quiet") {
@@ -239,6 +285,26 @@ int main(int argc, char** argv)
         for (const auto& code : forbidPrograms)
             if (!programs.Remove(code))
                 std::cerr << "zrv-appserver: " << code << " is not in the program table\n";
+        if (!addUser.empty() && !passwordUser.empty()) {
+            std::cerr << "zrv-appserver: give --add-user or --set-password, not both\n";
+            return 2;
+        }
+        if (!addUser.empty() || !passwordUser.empty()) {
+            const std::string& user = addUser.empty() ? passwordUser : addUser;
+            if (auto problem = TSignInService::UserNameProblem(user); !problem.empty())
+                throw SignInError(problem);
+            std::string password = ReadPassword("Password for " + user + ": ");
+            if (!addUser.empty())
+                TSignInService::AddUser(store, user, password);
+            else
+                TSignInService::SetPassword(store, user, password);
+            std::fill(password.begin(), password.end(), '\0');
+            TAuditTrail::Record(
+                store, user, "local", addUser.empty() ? "password changed" : "user added", user);
+            std::cerr << "zrv-appserver: " << (addUser.empty() ? "new password for " : "added ")
+                      << user << "\n";
+            return 0;
+        }
         if (listPrograms) {
             for (const auto& module : programs.Modules())
                 std::cout << module << "\n";
@@ -247,6 +313,12 @@ int main(int argc, char** argv)
     } catch (const std::invalid_argument& e) {
         std::cerr << "zrv-appserver: " << e.what() << "\n";
         return 2;
+    } catch (const SignInError& e) {
+        std::cerr << "zrv-appserver: " << e.what() << "\n";
+        return 2;
+    } catch (const PasswordError& e) {
+        std::cerr << "zrv-appserver: " << e.what() << "\n";
+        return 1;
     } catch (const StoreError& e) {
         std::cerr << "zrv-appserver: " << e.what() << "\n";
         return 1;
@@ -268,10 +340,13 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    AppServerListener listener(
-        [database](const std::string& progId) { return CreateServedObject(progId, database); });
+    AppServerListener listener(AppServerListener::CallerFactory(
+        [database](const std::string& progId, const std::shared_ptr<TConnectionCaller>& caller) {
+            return CreateServedObject(progId, database, caller);
+        }));
     if (!quiet)
         listener.SetLog(LogLine);
+    TAuditTrail::SetLog(LogLine);
     const int served = ConnectionsWithinDescriptorLimit(limits.maxConnections);
     if (served < limits.maxConnections)
         LogLine("the descriptor limit allows " + std::to_string(served) + " connections at once");

@@ -7,12 +7,13 @@
 
 namespace zrv {
 
-DispatchPtr CreateServedObject(const std::string& progId, const std::string& databasePath)
+DispatchPtr CreateServedObject(const std::string& progId, const std::string& databasePath,
+    std::shared_ptr<TConnectionCaller> caller)
 {
     if (!SameText(progId, TdmReportCounter::kProgId))
         return nullptr;
     return std::make_shared<TdmReportCounter>(
-        databasePath.empty() ? ReportStore::DefaultPath() : databasePath);
+        databasePath.empty() ? ReportStore::DefaultPath() : databasePath, std::move(caller));
 }
 
 void RegisterReportCounterS(const std::string& databasePath)

@@ -18,7 +18,9 @@ namespace zrv {
 
 namespace {
 
-    // Schema version 1. Tables are created on first use and never dropped.
+    // Schema version 2. Tables are created on first use and never dropped. Version 1 seeded a
+    // row giving every user full rights on every program; a database moving to version 2 loses
+    // that row (and only that one), so that rights come from rows an administrator stored.
     const char* const kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS SETTINGS (
     NAME TEXT PRIMARY KEY,
@@ -69,8 +71,35 @@ CREATE TABLE IF NOT EXISTS PROGRAMS (
 INSERT OR IGNORE INTO PROGRAMS SELECT 'KVSR58' WHERE NOT EXISTS (SELECT 1 FROM PROGRAMS);
 INSERT OR IGNORE INTO SETTINGS VALUES ('SQLType', '1');
 INSERT OR IGNORE INTO SETTINGS VALUES ('RequestFailure', '');
-INSERT OR IGNORE INTO RIGHTS VALUES ('*', '*', 'Y,Y,Y,YYYYYYYY', '');
-PRAGMA user_version = 1;
+CREATE TABLE IF NOT EXISTS USERS (
+    USERID TEXT PRIMARY KEY,
+    PWHASH TEXT NOT NULL,
+    CREATED TEXT NOT NULL,
+    UPDATED TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS SESSIONS (
+    TICKETHASH TEXT PRIMARY KEY,
+    USERID TEXT NOT NULL,
+    PEER TEXT NOT NULL,
+    ISSUED INTEGER NOT NULL,
+    EXPIRES INTEGER NOT NULL,
+    LASTUSED INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS SIGNINFAILS (
+    USERID TEXT NOT NULL,
+    PEER TEXT NOT NULL,
+    FAILURES INTEGER NOT NULL,
+    LASTAT INTEGER NOT NULL,
+    NEXTAT INTEGER NOT NULL,
+    PRIMARY KEY (USERID, PEER));
+CREATE TABLE IF NOT EXISTS AUDIT (
+    AT TEXT NOT NULL,
+    USERID TEXT NOT NULL,
+    PEER TEXT NOT NULL,
+    ACTION TEXT NOT NULL,
+    OBJECT TEXT NOT NULL,
+    DETAIL TEXT NOT NULL);
+DELETE FROM RIGHTS WHERE CREATOR = '*' AND PROGRAMME = '*' AND POWER = 'Y,Y,Y,YYYYYYYY'
+    AND BASELIMITED = '' AND (SELECT user_version FROM pragma_user_version) = 1;
+PRAGMA user_version = 2;
 )sql";
 
     std::string Now(const char* format)
@@ -411,6 +440,144 @@ ReportStore::Rename ReportStore::RenameScheme(const std::string& oldName,
     s.Bind(newName).Bind(oldName).Bind(creator).Bind(programme).Step();
     t.Commit();
     return Rename::Done;
+}
+
+std::optional<std::string> ReportStore::PasswordHash(const std::string& user) const
+{
+    SqlStatement s(db_, "SELECT PWHASH FROM USERS WHERE USERID = ?");
+    s.Bind(user);
+    if (!s.Step())
+        return std::nullopt;
+    return s.Text(0);
+}
+
+std::vector<std::string> ReportStore::Users() const
+{
+    SqlStatement s(db_, "SELECT USERID FROM USERS ORDER BY USERID");
+    std::vector<std::string> users;
+    while (s.Step())
+        users.push_back(s.Text(0));
+    return users;
+}
+
+bool ReportStore::AddUser(const std::string& user, const std::string& hash)
+{
+    const std::string now = Now("%Y-%m-%d %H:%M:%S");
+    SqlStatement(db_, "INSERT OR IGNORE INTO USERS VALUES (?, ?, ?, ?)")
+        .Bind(user)
+        .Bind(hash)
+        .Bind(now)
+        .Bind(now)
+        .Step();
+    return sqlite3_changes(db_) > 0;
+}
+
+bool ReportStore::SetPasswordHash(const std::string& user, const std::string& hash)
+{
+    SqlStatement(db_, "UPDATE USERS SET PWHASH = ?, UPDATED = ? WHERE USERID = ?")
+        .Bind(hash)
+        .Bind(Now("%Y-%m-%d %H:%M:%S"))
+        .Bind(user)
+        .Step();
+    return sqlite3_changes(db_) > 0;
+}
+
+void ReportStore::AddSession(const std::string& ticketHash, const SessionRow& session)
+{
+    SqlStatement s(db_, "INSERT INTO SESSIONS VALUES (?, ?, ?, ?, ?, ?)");
+    s.Bind(ticketHash).Bind(session.user).Bind(session.peer).Bind(session.issued);
+    s.Bind(session.expires).Bind(session.lastUsed).Step();
+}
+
+std::optional<SessionRow> ReportStore::Session(const std::string& ticketHash) const
+{
+    SqlStatement s(
+        db_, "SELECT USERID, PEER, ISSUED, EXPIRES, LASTUSED FROM SESSIONS WHERE TICKETHASH = ?");
+    s.Bind(ticketHash);
+    if (!s.Step())
+        return std::nullopt;
+    return SessionRow { s.Text(0), s.Text(1), s.Int(2), s.Int(3), s.Int(4) };
+}
+
+void ReportStore::TouchSession(const std::string& ticketHash, int64_t at)
+{
+    SqlStatement(db_, "UPDATE SESSIONS SET LASTUSED = MAX(LASTUSED, ?) WHERE TICKETHASH = ?")
+        .Bind(at)
+        .Bind(ticketHash)
+        .Step();
+}
+
+void ReportStore::DeleteSession(const std::string& ticketHash)
+{
+    SqlStatement(db_, "DELETE FROM SESSIONS WHERE TICKETHASH = ?").Bind(ticketHash).Step();
+}
+
+void ReportStore::DeleteSessionsOf(const std::string& user)
+{
+    SqlStatement(db_, "DELETE FROM SESSIONS WHERE USERID = ?").Bind(user).Step();
+}
+
+void ReportStore::DeleteEndedSessions(int64_t now, int64_t idleSeconds)
+{
+    SqlStatement(db_, "DELETE FROM SESSIONS WHERE EXPIRES <= ?1 OR LASTUSED + ?2 <= ?1")
+        .Bind(now)
+        .Bind(idleSeconds)
+        .Step();
+}
+
+SignInFailureRow ReportStore::SignInFailures(const std::string& user, const std::string& peer) const
+{
+    SqlStatement s(db_, "SELECT FAILURES, NEXTAT FROM SIGNINFAILS WHERE USERID = ? AND PEER = ?");
+    s.Bind(user).Bind(peer);
+    if (!s.Step())
+        return {};
+    return SignInFailureRow { s.Int(0), s.Int(1) };
+}
+
+void ReportStore::SetSignInFailures(
+    const std::string& user, const std::string& peer, const SignInFailureRow& row, int64_t now)
+{
+    SqlTransaction t(db_);
+    SqlStatement(db_, "DELETE FROM SIGNINFAILS WHERE LASTAT < ?").Bind(now - 86400).Step();
+    // Many names tried from many addresses within a day keep no more than the newest rows.
+    SqlStatement(db_,
+        "DELETE FROM SIGNINFAILS WHERE ROWID IN (SELECT ROWID FROM SIGNINFAILS ORDER BY LASTAT"
+        " LIMIT MAX(0, (SELECT COUNT(*) FROM SIGNINFAILS) - ?))")
+        .Bind(static_cast<int64_t>(kMaxSignInFailureRows - 1))
+        .Step();
+    SqlStatement(db_, "INSERT OR REPLACE INTO SIGNINFAILS VALUES (?, ?, ?, ?, ?)")
+        .Bind(user)
+        .Bind(peer)
+        .Bind(row.failures)
+        .Bind(now)
+        .Bind(row.nextAt)
+        .Step();
+    t.Commit();
+}
+
+void ReportStore::ClearSignInFailures(const std::string& user, const std::string& peer)
+{
+    SqlStatement(db_, "DELETE FROM SIGNINFAILS WHERE USERID = ? AND PEER = ?")
+        .Bind(user)
+        .Bind(peer)
+        .Step();
+}
+
+void ReportStore::AddAudit(const AuditRow& row)
+{
+    SqlStatement s(db_, "INSERT INTO AUDIT VALUES (?, ?, ?, ?, ?, ?)");
+    s.Bind(row.at.empty() ? Now("%Y-%m-%d %H:%M:%S") : row.at).Bind(row.user).Bind(row.peer);
+    s.Bind(row.action).Bind(row.object).Bind(row.detail).Step();
+}
+
+std::vector<AuditRow> ReportStore::AuditTrail() const
+{
+    SqlStatement s(db_, "SELECT * FROM AUDIT ORDER BY ROWID");
+    std::vector<AuditRow> rows;
+    while (s.Step())
+        rows.push_back(
+            AuditRow { s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Text(5) });
+    return rows;
 }
 
 } // namespace zrv

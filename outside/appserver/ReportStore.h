@@ -1,11 +1,14 @@
 #pragma once
 // The application server's own database (SQLite): accepted report jobs with the whole request,
-// condition schemes (table GENES, keyed by NCONDITION, CREATOR, PROGRAMME), user rights and a
-// few settings. One store is one database connection; several stores (one per connected
-// client) may share a file, so writes are short transactions and readers wait on a busy file.
+// condition schemes (table GENES, keyed by NCONDITION, CREATOR, PROGRAMME), user rights, a few
+// settings, and who may sign in: users with their password hashes, session tickets (by their
+// hash), failed sign-ins and the audit trail. One store is one database connection; several stores
+// (one per connected client) may share a file, so writes are short transactions and readers wait on
+// a busy file.
 
 #include "platform/Variant.h"
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -73,6 +76,30 @@ struct SchemeRow {
     std::string values; // VCONDITION
 };
 
+// A signed-in session; times are seconds since 1970 by the program clock.
+struct SessionRow {
+    std::string user;
+    std::string peer; // the address it was opened from
+    int64_t issued = 0;
+    int64_t expires = 0; // the ticket is refused from then on, whatever its use
+    int64_t lastUsed = 0;
+};
+
+// Failed sign-ins of one user from one address since the last good one.
+struct SignInFailureRow {
+    int64_t failures = 0;
+    int64_t nextAt = 0; // no sign-in is tried before then
+};
+
+struct AuditRow {
+    std::string at; // "yyyy-mm-dd hh:mm:ss", local time
+    std::string user;
+    std::string peer;
+    std::string action;
+    std::string object;
+    std::string detail;
+};
+
 struct RightsRow {
     std::string power; // the comma-separated rights text
     std::string baseLimited;
@@ -99,7 +126,8 @@ public:
     void SetSetting(const std::string& name, const std::string& value);
 
     // The rights of a user for a program: the row for both, else for the user and any program
-    // ("*"), else for any user and the program, else the row "*", "*".
+    // ("*"), else for any user and the program, else the row "*", "*" when an administrator
+    // stored one; no rights ("N,N,N,NNNNNNNN") without a row.
     RightsRow Rights(const std::string& user, const std::string& programme) const;
     void SetRights(const std::string& user, const std::string& programme, const RightsRow& rights);
 
@@ -132,6 +160,35 @@ public:
     enum class Rename { Done, Missing, Taken };
     Rename RenameScheme(const std::string& oldName, const std::string& newName,
         const std::string& creator, const std::string& programme);
+
+    // Users and their password hashes (the text form of the hash routine, salt included).
+    std::optional<std::string> PasswordHash(const std::string& user) const;
+    std::vector<std::string> Users() const;
+    // False (nothing stored) when the user exists already.
+    bool AddUser(const std::string& user, const std::string& hash);
+    // False when there is no such user.
+    bool SetPasswordHash(const std::string& user, const std::string& hash);
+
+    // Sessions by the hash of their ticket.
+    void AddSession(const std::string& ticketHash, const SessionRow& session);
+    std::optional<SessionRow> Session(const std::string& ticketHash) const;
+    void TouchSession(const std::string& ticketHash, int64_t at);
+    void DeleteSession(const std::string& ticketHash);
+    void DeleteSessionsOf(const std::string& user);
+    // Forgets sessions past their expiry or idle longer than `idleSeconds` at `now`.
+    void DeleteEndedSessions(int64_t now, int64_t idleSeconds);
+
+    SignInFailureRow SignInFailures(const std::string& user, const std::string& peer) const;
+    // Records one more failure; rows untouched for a day go, and at most kMaxSignInFailureRows
+    // are kept (the oldest go first), so the table stays small whatever is tried.
+    static constexpr int64_t kMaxSignInFailureRows = 10000;
+    void SetSignInFailures(
+        const std::string& user, const std::string& peer, const SignInFailureRow& row, int64_t now);
+    void ClearSignInFailures(const std::string& user, const std::string& peer);
+
+    // The audit trail, oldest first.
+    void AddAudit(const AuditRow& row);
+    std::vector<AuditRow> AuditTrail() const;
 
 private:
     void Exec(const char* sql) const;

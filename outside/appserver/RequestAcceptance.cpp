@@ -214,6 +214,18 @@ std::string TakeRequestKey(Variant& request)
     return key;
 }
 
+std::string RequestUserProblem(const Variant& request, const std::string& user)
+{
+    try {
+        const std::string named = Trim(request.Items()[0][5].ToString());
+        if (named != user)
+            return "请求中的用户 " + named + " 不是登录的用户 " + user + "，不能代他人登记工作";
+    } catch (const VariantError& e) {
+        return std::string("请求表头的用户无法读取：") + e.what();
+    }
+    return {};
+}
+
 std::string ComputerNameProblem(const Variant& name)
 {
     return TextProblem(name, "计算机名称", L::kComputerBytes);

@@ -48,6 +48,10 @@ bool IsRequestKey(const Variant& item);
 // as it is otherwise.
 std::string TakeRequestKey(Variant& request);
 
+// Why a request (of an accepted shape) cannot be stored for the signed-in `user`: its header
+// names another user (item 5). Empty when it can.
+std::string RequestUserProblem(const Variant& request, const std::string& user);
+
 // Why a client computer name cannot be stored; empty when it can.
 std::string ComputerNameProblem(const Variant& name);
 

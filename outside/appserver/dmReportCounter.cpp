@@ -1,11 +1,16 @@
 #include "dmReportCounter.h"
 
+#include "AuditTrail.h"
+#include "PasswordHash.h"
 #include "ProgramAllowList.h"
 #include "RequestAcceptance.h"
+#include "SignInService.h"
 
 #include "lib/JobSchedule.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
+
+#include <algorithm>
 
 namespace zrv {
 
@@ -128,7 +133,9 @@ namespace {
 
 } // namespace
 
-TdmReportCounter::TdmReportCounter(const std::string& databasePath)
+TdmReportCounter::TdmReportCounter(
+    const std::string& databasePath, std::shared_ptr<TConnectionCaller> caller)
+    : caller_(std::move(caller))
 {
     try {
         pool_ = ReportStorePool::For(
@@ -160,6 +167,108 @@ TdmReportCounter::TdmReportCounter(const std::string& databasePath)
         return Variant::ArrayOf({ Wide(kProvider) });
     });
     AddMethod("AS_GetRecords", [this](std::span<Variant> a) { return GetRecords(a); });
+    AddMethod("SignIn", [this](std::span<Variant> a) { return SignIn(a); });
+    AddMethod("UseTicket", [this](std::span<Variant> a) { return UseTicket(a); });
+    AddMethod("SignOut", [this](std::span<Variant> a) {
+        NoMoreThan("SignOut", a, 0);
+        if (caller_) {
+            const auto session = caller_->Current();
+            caller_->SignOut();
+            if (!session.ticketHash.empty())
+                TSignInService::SignOut(*Store(), session.ticketHash);
+        }
+        return Variant();
+    });
+}
+
+std::string TdmReportCounter::SessionUser(const std::string& member)
+{
+    if (!caller_)
+        return {};
+    const auto session = caller_->Current();
+    if (session.user.empty())
+        throw AutomationError(member + ": 尚未登录应用服务器，请先登录 (SignIn)");
+    try {
+        TSignInService::Check(*Store(), session.ticketHash);
+    } catch (const SignInError& e) {
+        caller_->SignOut();
+        throw AutomationError(member + ": " + e.what());
+    } catch (const StoreError& e) {
+        throw AutomationError(member + ": " + e.what());
+    }
+    return session.user;
+}
+
+std::string TdmReportCounter::SchemeRefusal(const std::string& member, const std::string& creator)
+{
+    try {
+        if (!ActsFor(SessionUser(member), creator))
+            return "只能存取登录用户自己的方案";
+    } catch (const AutomationError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+bool TdmReportCounter::ActsFor(const std::string& sessionUser, const std::string& user) const
+{
+    return !caller_ || sessionUser == Trim(user);
+}
+
+void TdmReportCounter::Audit(const std::string& user, const std::string& action,
+    const std::string& object, const std::string& detail, ReportStore* store)
+{
+    try {
+        const std::string address = caller_ ? caller_->Address() : "local";
+        if (store)
+            TAuditTrail::Record(*store, user, address, action, object, detail);
+        else
+            TAuditTrail::Record(*Store(), user, address, action, object, detail);
+    } catch (const std::exception&) {
+        // The change itself is done; a trail that cannot be written is no reason to undo it.
+    }
+}
+
+Variant TdmReportCounter::SignIn(std::span<Variant> args)
+{
+    NeedArgs("SignIn", args, 2);
+    NoMoreThan("SignIn", args, 2);
+    if (!caller_)
+        throw AutomationError("SignIn: 本机的应用服务器无需登录");
+    try {
+        const std::string user = Trim(args[0].ToString());
+        std::string password = args[1].ToString();
+        const std::string ticket
+            = TSignInService::SignIn(*Store(), user, password, caller_->Address());
+        std::fill(password.begin(), password.end(), '\0');
+        caller_->SignIn(user, TicketHash(ticket));
+        return Wide(ticket);
+    } catch (const SignInError& e) {
+        caller_->SignOut();
+        throw AutomationError(std::string("SignIn: ") + e.what());
+    } catch (const std::exception& e) {
+        throw AutomationError(std::string("SignIn: ") + e.what());
+    }
+}
+
+Variant TdmReportCounter::UseTicket(std::span<Variant> args)
+{
+    NeedArgs("UseTicket", args, 1);
+    NoMoreThan("UseTicket", args, 1);
+    if (!caller_)
+        throw AutomationError("UseTicket: 本机的应用服务器无需登录");
+    try {
+        std::string hash;
+        const std::string user
+            = TSignInService::Resume(*Store(), args[0].ToString(), caller_->Address(), hash);
+        caller_->SignIn(user, hash);
+        return Wide(user);
+    } catch (const SignInError& e) {
+        caller_->SignOut();
+        throw AutomationError(std::string("UseTicket: ") + e.what());
+    } catch (const std::exception& e) {
+        throw AutomationError(std::string("UseTicket: ") + e.what());
+    }
 }
 
 ReportStorePool::Lease TdmReportCounter::Store()
@@ -182,10 +291,21 @@ Variant TdmReportCounter::Request(std::span<Variant> args, bool withComputer)
     if (args.size() > expected)
         return refuse(std::string(member) + " 只接受 " + std::to_string(expected)
             + " 个参数，实际为 " + std::to_string(args.size()) + " 个");
+    std::string user;
+    try {
+        user = SessionUser(member);
+    } catch (const AutomationError& e) {
+        return refuse(e.what());
+    }
     Variant request = args[0];
     const std::string key = TakeRequestKey(request);
     if (auto problem = RequestProblem(request, ClockStamp(ClockNow())); !problem.empty())
         return refuse(problem);
+    if (caller_)
+        if (auto problem = RequestUserProblem(request, user); !problem.empty()) {
+            Audit(user, "job refused", "", problem);
+            return refuse(problem);
+        }
     if (withComputer)
         if (auto problem = ComputerNameProblem(args[1]); !problem.empty())
             return refuse(problem);
@@ -216,7 +336,10 @@ Variant TdmReportCounter::Request(std::span<Variant> args, bool withComputer)
                 return refuse(why);
         }
         job.request = std::move(request);
-        return Wide(store->AddJob(std::move(job)));
+        const std::string creator = job.creator, programme = job.programme;
+        const std::string id = store->AddJob(std::move(job));
+        Audit(creator, "job stored", id, programme, &*store);
+        return Wide(id);
     } catch (const std::exception& e) {
         return refuse(std::string("服务器无法登记此工作：") + e.what());
     }
@@ -226,13 +349,21 @@ Variant TdmReportCounter::UpdateStatus(std::span<Variant> args)
 {
     NeedArgs("UpdateStatus1", args, 2);
     NoMoreThan("UpdateStatus1", args, 3);
+    const std::string user = SessionUser("UpdateStatus1");
     try {
         const std::string jobId = Trim(args[0].ToString());
         const std::string error = Trim(args[1].ToString());
         const std::string when
             = args.size() > 2 ? ReportStore::DateTimeText(args[2]) : std::string();
-        if (!Store()->UpdateJobStatus(jobId, error.empty() ? "D" : "E", error, when))
+        const auto store = Store();
+        // Another user's job is answered as one that does not exist.
+        const auto job = store->Job(jobId);
+        if (!job || !ActsFor(user, job->creator))
             throw AutomationError("没有此工作：" + jobId);
+        if (!store->UpdateJobStatus(jobId, error.empty() ? "D" : "E", error, when))
+            throw AutomationError("没有此工作：" + jobId);
+        Audit(caller_ ? user : job->creator, "job status changed", jobId,
+            error.empty() ? "done" : "failed: " + error, &*store);
     } catch (const std::exception& e) {
         throw AutomationError(std::string("UpdateStatus1: ") + e.what());
     }
@@ -251,6 +382,9 @@ Variant TdmReportCounter::GetPower(std::span<Variant> args)
         for (const Variant& v : args)
             t.push_back(v.ToString());
     t.resize(std::max<size_t>(t.size(), 3));
+    const std::string user = SessionUser("GetPower");
+    if (!ActsFor(user, t[1]))
+        throw AutomationError("GetPower: 只能查询登录用户 " + user + " 自己的权限");
     try {
         const RightsRow rights = Store()->Rights(t[1], UpperCase(t[2]));
         return Variant::ArrayOf({ Wide(t[1]), Wide(rights.power), Wide(t[2]), Wide(t[0]),
@@ -265,6 +399,8 @@ Variant TdmReportCounter::InsertConTable(std::span<Variant> args)
     NeedArgs("InsertConTable", args, 1);
     NoMoreThan("InsertConTable", args, 1);
     const auto t = Texts(args[0], 7, "InsertConTable");
+    if (auto refusal = SchemeRefusal("InsertConTable", t[1]); !refusal.empty())
+        return Wide(refusal);
     bool replace = false;
     try {
         replace = args[0].Items()[6].ToBool();
@@ -279,6 +415,7 @@ Variant TdmReportCounter::InsertConTable(std::span<Variant> args)
         const SchemeRow row { t[0], t[1], UpperCase(t[3]), t[2], t[4], t[5] };
         if (!Store()->SaveScheme(row, replace))
             return Wide("此方案名已存在！");
+        Audit(t[1], "scheme stored", UpperCase(t[3]) + "/" + t[0], replace ? "replace" : "");
     } catch (const StoreError& e) {
         return Wide(e.what());
     }
@@ -290,9 +427,12 @@ Variant TdmReportCounter::DeleteConTable(std::span<Variant> args)
     NeedArgs("DeleteConTable", args, 1);
     NoMoreThan("DeleteConTable", args, 1);
     const auto t = Texts(args[0], 3, "DeleteConTable");
+    if (auto refusal = SchemeRefusal("DeleteConTable", t[1]); !refusal.empty())
+        return Wide(refusal);
     try {
         if (!Store()->DeleteScheme(t[0], t[1], UpperCase(t[2])))
             return Wide("方案不存在：" + t[0]);
+        Audit(t[1], "scheme deleted", UpperCase(t[2]) + "/" + t[0]);
     } catch (const StoreError& e) {
         return Wide(e.what());
     }
@@ -307,6 +447,8 @@ Variant TdmReportCounter::ChangeConName(std::span<Variant> args)
     const auto to = Texts(args[1], 3, "ChangeConName");
     if (from[1] != to[1] || !SameText(from[2], to[2]))
         return Wide("只能在同一用户和程序的方案之间更名");
+    if (auto refusal = SchemeRefusal("ChangeConName", from[1]); !refusal.empty())
+        return Wide(refusal);
     if (Trim(to[0]).empty())
         return Wide("方案名不可空白!");
     if (NameTooLong(to[0]))
@@ -314,6 +456,7 @@ Variant TdmReportCounter::ChangeConName(std::span<Variant> args)
     try {
         switch (Store()->RenameScheme(from[0], to[0], from[1], UpperCase(from[2]))) {
         case ReportStore::Rename::Done:
+            Audit(from[1], "scheme renamed", UpperCase(from[2]) + "/" + from[0], to[0]);
             return Wide("");
         case ReportStore::Rename::Missing:
             return Wide("方案不存在：" + from[0]);
@@ -331,6 +474,9 @@ Variant TdmReportCounter::LoadTable(std::span<Variant> args)
     NeedArgs("LoadTable", args, 1);
     NoMoreThan("LoadTable", args, 1);
     const auto t = Texts(args[0], 2, "LoadTable");
+    const std::string user = SessionUser("LoadTable");
+    if (!ActsFor(user, t[0]))
+        throw AutomationError("LoadTable: 只能读取登录用户 " + user + " 自己的方案");
     Store(); // a database that cannot be opened fails here, where the caller expects the load
     loaded_ = true;
     loadedCreator_ = t[0];
@@ -347,6 +493,8 @@ Variant TdmReportCounter::GetRecords(std::span<Variant> args)
     Variant names = Variant::ArrayOf({ Wide("NCONDITION"), Wide("CREATOR"), Wide("PROGRAMME"),
         Wide("CREATE_DATE"), Wide("SCONDITION"), Wide("VCONDITION") });
     std::vector<Variant> rows;
+    if (loaded_ && caller_)
+        SessionUser("AS_GetRecords");
     if (loaded_) {
         try {
             for (const SchemeRow& r : Store()->Schemes(loadedCreator_, loadedProgramme_))

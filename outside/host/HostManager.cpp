@@ -83,6 +83,9 @@ HostManager::HostManager(const HostOptions& options)
     AddMethod("Com_Counter", [this](std::span<Variant>) { return Variant(counter_); });
     AddMethod("Com_Validator", [this](std::span<Variant>) { return Variant(validator_); });
     AddMethod("Com_F2Window", [this](std::span<Variant>) { return Variant(lookup_); });
+    AddProperty(
+        "SessionTicket", [this] { return Variant::Wide(sessionTicket_); },
+        [this](const Variant& v) { sessionTicket_ = v.ToString(); });
 }
 
 HostManager::~HostManager() = default;

@@ -7,6 +7,9 @@
 //                                             a published archive <name>.zip (the stamp is the
 //                                             time of the file inside it), else FILELIST
 //   Com_Counter, Com_Validator, Com_F2Window -> the service objects (one each per host object)
+//   SessionTicket (property, read and write) -> the ticket of the shell's signed-in session with
+//                                             the application server, "" when none; the shell
+//                                             sets it after signing in
 
 #include "HostStandIn.h"
 
@@ -35,6 +38,7 @@ private:
     DispatchPtr counter_;
     DispatchPtr validator_;
     DispatchPtr lookup_;
+    std::string sessionTicket_;
 };
 
 } // namespace zrv

@@ -8,7 +8,11 @@
 // path given, or confirms the scheme as a job that the application server stores. No dialog is
 // ever shown: the window's messages become the exit code and one line on stderr. The
 // installation is found as the shell finds it (ZRV_REGISTRY_FILE and the profiles it names).
+// The user signs in with the application server of the client profile first: the password is
+// ZRV_PASSWORD, else the demo installation's (DemoSignIn.ini in the client folder) when it is for
+// the same user.
 
+#include "ClientSignIn.h"
 #include "SchemeRun.h"
 
 #include "HostStandIn.h"
@@ -35,13 +39,15 @@ Opens the report window offscreen for USER, restores the user's condition scheme
 --company and --database give the rest of the window's context (both DEMO unless given);
 --module names the module library (KVSR58C.so beside this program unless given).
 On success one line on stdout names the PDF or the job; otherwise one line on stderr says why.
+USER signs in with the application server first, with the password in ZRV_PASSWORD or the demo
+installation's (DemoSignIn.ini in the client folder) when it is for USER.
 
 Exit codes:
   0  done
   2  usage
   3  the user has no scheme of that name
   4  the window refused (its message is printed)
-  5  the application server failed or refused the request
+  5  the application server failed or refused the request (or the sign-in)
   6  no report was produced (the server library failed, or the module could not be loaded)
 )";
 
@@ -120,6 +126,20 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("zrv-run");
     if (!zrv::MachineRegistry::KeyExists(std::string("Software\\Classes\\") + zrv::kHostProgId))
         zrv::RegisterHostStandIn();
+
+    std::string password;
+    if (const char* p = std::getenv("ZRV_PASSWORD"); p && *p)
+        password = p;
+    else if (const auto demo = zrv::DemoCredentials(); demo && demo->user == options.user)
+        password = demo->password;
+    const zrv::TClientSignIn signedIn = zrv::SignInWithProfile(options.user, password);
+    if (!signedIn.ok) {
+        std::fprintf(stderr, "zrv-run: cannot sign in as %s with %s: %s\n", options.user.c_str(),
+            signedIn.server.empty() ? "the application server" : signedIn.server.c_str(),
+            zrv::OneLine(signedIn.message).c_str());
+        return zrv::srServerError;
+    }
+    options.ticket = signedIn.ticket;
 
     const zrv::SchemeRunResult result = zrv::RunSavedScheme(options);
     std::fprintf(result.exitCode == zrv::srDone ? stdout : stderr, "%s%s\n",

@@ -138,7 +138,10 @@ SchemeRunResult RunSavedScheme(const SchemeRunOptions& options)
         if (!controller)
             return { srNotProduced, "the report module could not make its window controller" };
         try {
-            controller->HostObject = Variant(CreateObject(kHostProgId));
+            const DispatchPtr host = CreateObject(kHostProgId);
+            if (!options.ticket.empty())
+                host->Put("SessionTicket", Variant::Wide(options.ticket));
+            controller->HostObject = Variant(host);
         } catch (const std::exception& e) {
             return { srNotProduced, std::string("the host object is not available: ") + e.what() };
         }

@@ -30,6 +30,7 @@ struct SchemeRunOptions {
     std::string scheme;
     SchemeRunAction action = SchemeRunAction::Query;
     std::string pdf; // where the direct query's PDF goes
+    std::string ticket; // the session with the application server, handed to the host object
 };
 
 struct SchemeRunResult {

@@ -233,6 +233,20 @@ bool ShellWindow::ApplyParams(Variant params)
     return result == 0;
 }
 
+void ShellWindow::SignedIn(const std::string& user, const std::string& ticket)
+{
+    user_->setText(QString::fromStdString(user));
+    user_->setReadOnly(true);
+    if (const DispatchPtr host = host_.ToDispatch()) {
+        try {
+            host->Put("SessionTicket", Variant::Wide(ticket));
+        } catch (const std::exception& e) {
+            Log(QStringLiteral("the host object takes no session ticket: %1").arg(e.what()));
+        }
+    }
+    Log(QStringLiteral("signed in as %1").arg(QString::fromStdString(user)));
+}
+
 QWidget* ShellWindow::ModuleWindow() const
 {
     if (!controller_ || controller_->IsClosed())

@@ -38,6 +38,10 @@ public:
     void Log(const QString& line);
     // Shows the jobs of the user in the context fields.
     JobsWindow* ShowJobs();
+    // The user signed in: the context's user becomes theirs (no longer to be edited), and the
+    // session's ticket (empty for the server inside this process) goes to the host object,
+    // where the module's window finds it when it connects.
+    void SignedIn(const std::string& user, const std::string& ticket);
 
 protected:
     // The module's window goes with the shell's.

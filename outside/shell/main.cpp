@@ -8,10 +8,14 @@
 // after which the window closes) and a control list of name=value pairs. After a run of mode 3
 // or 4 the shell logs the report files the run produced and quits.
 // --jobs shows the user's report jobs (the shell runs the in-process server's jobs).
+// The user signs in first, with the application server of the client profile: a dialog asks,
+// prefilled with the demo installation's credentials; with ZRV_USER and ZRV_PASSWORD set the
+// shell signs in with them without asking (and ends when they are refused).
 
 #include "ReportOutputs.h"
 #include "RunParams.h"
 #include "ShellWindow.h"
+#include "SignInDialog.h"
 
 #include "HostStandIn.h"
 #include "platform/MachineRegistry.h"
@@ -58,7 +62,29 @@ int main(int argc, char** argv)
     if (!zrv::MachineRegistry::KeyExists(std::string("Software\\Classes\\") + zrv::kHostProgId))
         zrv::RegisterHostStandIn();
 
+    zrv::TClientSignIn signedIn;
+    std::string user;
+    const auto demo = zrv::DemoCredentials();
+    const char* envPassword = std::getenv("ZRV_PASSWORD");
+    const char* envUser = std::getenv("ZRV_USER");
+    if (demo && envUser && *envUser && envPassword && *envPassword) {
+        user = demo->user;
+        signedIn = zrv::SignInWithProfile(demo->user, demo->password);
+        if (!signedIn.ok) {
+            std::fprintf(stderr, "zrv-shell: cannot sign in as %s: %s\n", user.c_str(),
+                signedIn.message.c_str());
+            return 1;
+        }
+    } else {
+        zrv::SignInDialog dialog(demo);
+        if (dialog.exec() != QDialog::Accepted)
+            return 1;
+        user = dialog.User();
+        signedIn = dialog.Result();
+    }
+
     zrv::ShellWindow shell;
+    shell.SignedIn(user, signedIn.ticket);
     shell.show();
     if (parser.isSet(jobsOpt))
         shell.ShowJobs();

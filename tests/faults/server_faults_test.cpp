@@ -1,15 +1,20 @@
-// The application server failing the window: unreachable when the window opens, and the
+// The application server failing the window: unreachable when the window opens, the
 // connection dropped in the middle of a run request, a scheme save and the scheme list's lookup,
-// before the server had the call and after it carried it out.
+// before the server had the call and after it carried it out, and the signed-in session ending
+// while the window is open.
 
 #include "CuttingProxy.h"
 #include "FaultsSupport.h"
 #include "support/Ports.h"
 
 #include "AppServerListener.h"
+#include "ReportCounterS.h"
+#include "SignInService.h"
 #include "forms/options/GeneConditionCF.h"
 #include "platform/CodePage.h"
 #include "platform/components/ToolBar.h"
+
+#include <sqlite3.h>
 
 namespace zrv::test {
 namespace {
@@ -23,12 +28,18 @@ namespace {
         {
             FaultFixture::SetUp();
             const std::string db = Installation::Get().ServerDatabase();
-            listener = std::make_unique<AppServerListener>(
-                [db](const std::string& progId) -> DispatchPtr {
-                    if (!SameText(progId, TdmReportCounter::kProgId))
-                        return nullptr;
-                    return std::make_shared<TdmReportCounter>(db);
-                });
+            listener = signedIn
+                ? std::make_unique<AppServerListener>(AppServerListener::CallerFactory(
+                    [db](const std::string& progId,
+                        const std::shared_ptr<TConnectionCaller>& caller) {
+                        return CreateServedObject(progId, db, caller);
+                    }))
+                : std::make_unique<AppServerListener>(
+                    [db](const std::string& progId) -> DispatchPtr {
+                        if (!SameText(progId, TdmReportCounter::kProgId))
+                            return nullptr;
+                        return std::make_shared<TdmReportCounter>(db);
+                    });
             proxy = std::make_unique<TCuttingProxy>(listener->Start("127.0.0.1", 0));
             Installation::Get().UseServer("localhost", proxy->Port());
         }
@@ -61,6 +72,42 @@ namespace {
         }
         std::unique_ptr<AppServerListener> listener;
         std::unique_ptr<TCuttingProxy> proxy;
+        bool signedIn = false;
+    };
+
+    // A server that serves only signed-in users; the host holds the shell's session ticket.
+    struct SignedInServerFaults : ServerFaults {
+        void SetUp() override
+        {
+            signedIn = true;
+            ServerFaults::SetUp();
+            if (!store->PasswordHash("DS"))
+                TSignInService::AddUser(*store, "DS", "secret-DS");
+            SocketConnection c;
+            c.SetAddress("127.0.0.1");
+            c.SetPort(listener->Port());
+            c.SetServerName(TdmReportCounter::kProgId);
+            c.Open();
+            const Variant ticket = c.AppServer()->Call(
+                "SignIn", { Variant::Wide("DS"), Variant::Wide("secret-DS") });
+            host.ToDispatch()->Put("SessionTicket", ticket);
+        }
+        void TearDown() override
+        {
+            host.ToDispatch()->Put("SessionTicket", Variant::Wide(""));
+            ServerFaults::TearDown();
+        }
+        // Every session of the server reaches its expiry now.
+        void ExpireSessions()
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(Installation::Get().ServerDatabase().c_str(), &db), SQLITE_OK);
+            sqlite3_busy_timeout(db, 5000);
+            EXPECT_EQ(
+                sqlite3_exec(db, "UPDATE SESSIONS SET EXPIRES = 0", nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            sqlite3_close(db);
+        }
     };
 
     TEST_F(ServerFaults, UnreachableAtOpeningRefusesTheWindow)
@@ -152,6 +199,28 @@ namespace {
             ProcessAll();
             store->DeleteScheme("新方案", "DS", "KVSR58");
         }
+    }
+
+    // The window opened signed in; the session ends before the user confirms. The user is told
+    // to sign in again, nothing is stored, the window and its conditions stay.
+    TEST_F(SignedInServerFaults, TheTicketExpiringDuringACallIsSaidAndStoresNothing)
+    {
+        ASSERT_TRUE(OpenWindow()) << form->MessageTextLog();
+        FillConditions();
+        const TKeptState before = Kept();
+        dialogs->Clear();
+        ExpireSessions();
+        form->btnOk->Click();
+        ProcessAll();
+        const auto errors = Errors();
+        ASSERT_FALSE(errors.empty()) << "the failure is said";
+        EXPECT_NE(errors[0].find("会话已结束"), std::string::npos) << errors[0];
+        ASSERT_NE(form.Get(), nullptr) << "the window stays";
+        EXPECT_EQ(form->ResultCode(), 0);
+        EXPECT_EQ(form->sp01->BeginText(), "S001");
+        const TKeptState after = Kept();
+        ExpectKept(before, after);
+        EXPECT_EQ(after.jobs.size(), before.jobs.size());
     }
 
 } // namespace

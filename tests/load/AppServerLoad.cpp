@@ -12,6 +12,7 @@
 // bounded page cache). One line of figures goes to standard output.
 
 #include "AppServerTestSupport.h"
+#include "PasswordHash.h"
 #include "ReportStore.h"
 #include "ServerProcess.h"
 
@@ -94,6 +95,14 @@ int main(int argc, char** argv)
     };
 
     try {
+        {
+            // Every client signs in as a user of its own; one hash (and so one password) serves
+            // them all, so that setting up does not cost a hash per user.
+            ReportStore store(database);
+            const std::string hash = HashPassword("load-password");
+            for (int c = 0; c < clients; ++c)
+                store.AddUser(UserOf(c), hash);
+        }
         test::ServerProcess server(database, { "--no-jobs" });
         std::vector<ClientResult> results(static_cast<size_t>(clients));
         std::atomic<int> connected { 0 };
@@ -110,6 +119,8 @@ int main(int argc, char** argv)
                     conn.SetServerName("ReportCounterS.dmReportCounter");
                     conn.SetTimeouts({ 5000, 30000 });
                     conn.Open();
+                    conn.AppServer()->Call(
+                        "SignIn", { Variant::Wide(user), Variant::Wide("load-password") });
                     ++connected;
                     while (!go)
                         std::this_thread::sleep_for(milliseconds(1));

@@ -1217,7 +1217,28 @@ bool TfrmBaseGene::SetUpConnection()
 bool TfrmBaseGene::ConnectServer()
 {
     link_.SetConnection(MainMidas);
-    return link_.ConnectServer();
+    if (!link_.ConnectServer())
+        return false;
+    if (link_.LocalServer())
+        return true; // the server inside this process takes the window's user as it is
+    // The shell's signed-in session goes with the connection, before any other call: the host
+    // object's "SessionTicket" (a host without one signs in nobody).
+    std::string ticket;
+    try {
+        if (const DispatchPtr host = HostObject().ToDispatch())
+            ticket = host->Get("SessionTicket").ToString();
+    } catch (const std::exception&) {
+    }
+    if (ticket.empty())
+        return true;
+    try {
+        AppServer().ToDispatch()->Call("UseTicket", { Variant::Wide(ticket) });
+    } catch (const std::exception& e) {
+        MainMidas->SetConnected(false);
+        RecordError(e.what());
+        return false;
+    }
+    return true;
 }
 
 void TfrmBaseGene::CreateHostServices()

@@ -3,6 +3,7 @@
 #include "ReportCounterS.h"
 #include "ReportStore.h"
 #include "ServerProcess.h"
+#include "SignedInConnection.h"
 
 #include "platform/SocketConnection.h"
 #include "platform/SystemInfo.h"
@@ -59,6 +60,7 @@ std::vector<std::string> SchemeNames(const DispatchPtr& app)
 TEST(AppServerSocket, TheRemoteModuleAnswersOverLoopback)
 {
     TempDatabase db;
+    ReportStore(db.Path()).SetRights("DS", "KVSR58", { "Y,Y,Y,YYYYYYYY", "" });
     AppServerListener server(Serving(db.Path()));
     const int port = server.Start("127.0.0.1", 0);
     SocketConnection c;
@@ -169,11 +171,11 @@ TEST(AppServerSocket, StoppingEndsConnectionsAndARestartKeepsTheData)
 TEST(AppServerSocket, TheServerProgramServesUntilItIsToldToStop)
 {
     TempDatabase db;
+    zrv::test::AddUsers(db.Path(), { "DS" });
     ServerProcess server(db.Path(), { "--set", "SQLType=7" });
     {
         SocketConnection c;
-        Configure(c, server.Port());
-        c.Open();
+        zrv::test::OpenSignedIn(c, server.Port(), "DS");
         EXPECT_EQ(c.AppServer()->Get("SQLType").ToInt(), 7);
         EXPECT_NE(c.AppServer()->Call("Request", { RunRequest("DS") }).ToString(), "ERROR");
     }

@@ -9,6 +9,7 @@
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -396,11 +397,38 @@ TEST_F(ReportCounter, RightsComeFromTheMostSpecificRow)
         EXPECT_EQ(v.Type(), varOleStr) << "the server's texts are wide";
     EXPECT_EQ(power("LI", "KVSR58")[1].ToString(), "Y,N,N,NNNNNNNN");
     EXPECT_EQ(power("LI", "KVSR58")[4].ToString(), "供应商='V001'");
-    EXPECT_EQ(power("DS", "INVR05")[1].ToString(), "Y,Y,Y,YYYYYYYY");
+    EXPECT_EQ(power("DS", "INVR05")[1].ToString(), "N,N,N,NNNNNNNN") << "no row, no rights";
     EXPECT_EQ(app->Get("SQLType").ToInt(), 3);
     ReportStore(db.Path()).SetRights("LI", "KVSR58", { "N,N,N,YNNNNNNN", "" });
     EXPECT_EQ(power("LI", "KVSR58")[1].ToString(), "N,N,N,YNNNNNNN") << "the row for both first";
     EXPECT_EQ(power("LI", "INVR05")[1].ToString(), "Y,N,N,NNNNNNNN");
+}
+
+// A database of the first version was seeded with full rights for any user on any program; it
+// loses that row (and only that) when opened, an administrator's rows stay.
+TEST(ReportStoreRights, TheSeededFullRightsRowForAnyUserGoesOnUpgrade)
+{
+    TempDatabase db;
+    {
+        sqlite3* old = nullptr;
+        ASSERT_EQ(sqlite3_open(db.Path().c_str(), &old), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(old,
+                      "CREATE TABLE RIGHTS (CREATOR TEXT NOT NULL, PROGRAMME TEXT NOT NULL,"
+                      " POWER TEXT NOT NULL, BASELIMITED TEXT NOT NULL DEFAULT '',"
+                      " PRIMARY KEY (CREATOR, PROGRAMME));"
+                      "INSERT INTO RIGHTS VALUES ('*', '*', 'Y,Y,Y,YYYYYYYY', '');"
+                      "INSERT INTO RIGHTS VALUES ('*', 'KVSR58', 'Y,N,N,NNNNNNNN', '');"
+                      "PRAGMA user_version = 1;",
+                      nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        sqlite3_close(old);
+    }
+    ReportStore store(db.Path());
+    EXPECT_EQ(store.Rights("DS", "INVR05").power, "N,N,N,NNNNNNNN");
+    EXPECT_EQ(store.Rights("DS", "KVSR58").power, "Y,N,N,NNNNNNNN");
+    store.SetRights("*", "*", { "Y,Y,Y,YYYYYYYY", "" });
+    EXPECT_EQ(ReportStore(db.Path()).Rights("DS", "INVR05").power, "Y,Y,Y,YYYYYYYY")
+        << "a row an administrator stores is kept";
 }
 
 TEST_F(ReportCounter, SchemesAreSavedListedRenamedAndDeletedPerUserAndProgram)

@@ -1,6 +1,9 @@
 // The queue manager opens what the server library produced, and the web report site serves it.
 #include "ReportTestSupport.h"
 
+#include "ReportStore.h"
+#include "SignInService.h"
+#include "SqlStatement.h"
 #include "TWebReportSite.h"
 #include "platform/Automation.h"
 #include "platform/SystemInfo.h"
@@ -115,13 +118,58 @@ TEST_F(QueueManagerTest, AnswersNonZeroWhenNothingCanBeOpened)
 
 using WebReportSiteTest = ReportFixture;
 
+namespace {
+
+    // The application server's database with the users DS and LI and DS's jobs of these ids.
+    std::string ServerDatabase(const fs::path& folder, std::initializer_list<const char*> jobs)
+    {
+        const std::string path = (folder / "appserver.db").string();
+        ReportStore store(path);
+        for (const char* user : { "DS", "LI" })
+            TSignInService::AddUser(store, user, std::string("secret-") + user);
+        for (const char* id : jobs) {
+            JobRecord job;
+            job.programme = "KVSR58";
+            job.creator = "DS";
+            job.status = "D";
+            job.request = Variant::ArrayOf({ Variant::Wide("") });
+            const std::string made = store.AddJob(job);
+            sqlite3* db = SqlOpen(path, SQLITE_OPEN_READWRITE);
+            SqlStatement(db, "UPDATE JOBS SET JOBID = ? WHERE JOBID = ?")
+                .Bind(id)
+                .Bind(made)
+                .Step();
+            sqlite3_close(db);
+        }
+        return path;
+    }
+
+    // Signs in on the site; the session cookie ("" when refused) and the answer.
+    std::pair<std::string, httplib::Result> SignIn(httplib::Client& client, const std::string& user,
+        const std::string& password, const std::string& next)
+    {
+        auto r = client.Post("/ZrvWebReport/Server/SignIn",
+            httplib::detail::params_to_query_str(
+                { { "user", user }, { "password", password }, { "next", next } }),
+            "application/x-www-form-urlencoded");
+        std::string cookie;
+        if (r && r->has_header("Set-Cookie")) {
+            cookie = r->get_header_value("Set-Cookie");
+            cookie = cookie.substr(0, cookie.find(';'));
+        }
+        return { cookie, std::move(r) };
+    }
+
+} // namespace
+
 TEST_F(WebReportSiteTest, ServesTheWebFormOfAStoredReportAndNothingElse)
 {
     std::string error;
     ASSERT_TRUE(Run(RunArgs("20240706111111", DefaultConditions(), "CR"), error)) << error;
     const std::string stored = ReadFile(ReportFile("20240706111111", ".html"));
 
-    TWebReportSite site((root_ / "reports").string());
+    TWebReportSite site((root_ / "reports").string(),
+        ServerDatabase(root_, { "20240706111111", "20240706121212" }));
     const int port = site.Bind("127.0.0.1", 0);
     ASSERT_GT(port, 0);
     std::thread serving([&] { site.Serve(); });
@@ -131,6 +179,32 @@ TEST_F(WebReportSiteTest, ServesTheWebFormOfAStoredReportAndNothingElse)
     httplib::Client client("127.0.0.1", port);
     client.set_connection_timeout(2);
     client.set_read_timeout(5);
+    // Not signed in: sent to the sign-in form, which comes back to the report.
+    const std::string view
+        = "/ZrvWebReport/Server/ReportView.aspx?MainTable=KVSR5820240706111111202407060001";
+    auto away = client.Get(view);
+    ASSERT_TRUE(away);
+    EXPECT_EQ(away->status, 303);
+    const std::string signInAt = away->get_header_value("Location");
+    // (The client gives the Location header decoded.)
+    EXPECT_EQ(signInAt, "/ZrvWebReport/Server/SignIn?next=" + view);
+    auto form = client.Get("/ZrvWebReport/Server/SignIn?next=%2F");
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->status, 200);
+    EXPECT_NE(form->body.find("type=\"password\""), std::string::npos);
+    EXPECT_EQ(SignIn(client, "NOBODY", "wrong", view).second->status, 401);
+    EXPECT_EQ(SignIn(client, "DS", "secret-DS", "//elsewhere.example/")
+                  .second->get_header_value("Location"),
+        "/")
+        << "a sign-in never sends the browser to another site";
+    auto [cookie, signedIn] = SignIn(client, "DS", "secret-DS", view);
+    ASSERT_TRUE(signedIn);
+    EXPECT_EQ(signedIn->status, 303);
+    EXPECT_EQ(signedIn->get_header_value("Location"), view);
+    const std::string setCookie = signedIn->get_header_value("Set-Cookie");
+    EXPECT_NE(setCookie.find("HttpOnly"), std::string::npos) << setCookie;
+    EXPECT_NE(setCookie.find("SameSite=Strict"), std::string::npos) << setCookie;
+    client.set_default_headers({ { "Cookie", cookie } });
     auto get = [&](const std::string& mainTable, const std::string& prefix = "/ZrvWebReport") {
         return client.Get(prefix
             + "/Server/ReportView.aspx?UserID=DS&CompanyID=DEMO&DbName=DEMO&Culture=zh-CHS"
@@ -191,6 +265,16 @@ TEST_F(WebReportSiteTest, ServesTheWebFormOfAStoredReportAndNothingElse)
     auto sheet = client.Get("/ZrvWebReport/Server/" + name + ".xlsx");
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->status, 200);
+    // Another user signed in sees neither of DS's reports; a forged cookie signs nobody in.
+    const std::string otherCookie = SignIn(client, "LI", "secret-LI", "/").first;
+    ASSERT_FALSE(otherCookie.empty());
+    for (const auto& [who, status] : std::vector<std::pair<std::string, int>> {
+             { otherCookie, 404 }, { "ZRVSESSION=" + std::string(64, 'a'), 303 } }) {
+        client.set_default_headers({ { "Cookie", who } });
+        EXPECT_EQ(get("KVSR5820240706111111202407060001")->status, status);
+        EXPECT_EQ(client.Get("/ZrvWebReport/Server/" + name + ".xlsx")->status, status);
+    }
+    client.set_default_headers({ { "Cookie", cookie } });
     EXPECT_EQ(sheet->body, ReadFile(ReportFile("20240706121212", ".xlsx")));
     EXPECT_NE(sheet->get_header_value("Content-Type").find("spreadsheetml"), std::string::npos);
     const std::string missingPaths[]

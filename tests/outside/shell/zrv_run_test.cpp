@@ -3,6 +3,8 @@
 // "InsertConTable", as the window saves them; the programs run as a cron job would run them.
 
 #include "ReportStore.h"
+#include "ServerProcess.h"
+#include "SignInService.h"
 #include "platform/Automation.h"
 #include "platform/SystemInfo.h"
 #include "platform/Variant.h"
@@ -92,7 +94,8 @@ namespace {
         }
 
         static Finished Program(const std::string& program, const std::vector<std::string>& args,
-            const std::string& registry = {})
+            const std::string& registry = {},
+            const std::vector<std::pair<std::string, std::string>>& extraEnv = {})
         {
             QProcess process;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -102,6 +105,8 @@ namespace {
                 env.remove("QT_QPA_PLATFORM"); // it sees to it itself
             if (!registry.empty())
                 env.insert("ZRV_REGISTRY_FILE", QString::fromStdString(registry));
+            for (const auto& [name, value] : extraEnv)
+                env.insert(QString::fromStdString(name), QString::fromStdString(value));
             process.setProcessEnvironment(env);
             QStringList list;
             for (const std::string& a : args)
@@ -119,10 +124,11 @@ namespace {
             return run;
         }
 
-        static Finished ZrvRunWith(
-            const std::vector<std::string>& args, const std::string& registry = {})
+        static Finished ZrvRunWith(const std::vector<std::string>& args,
+            const std::string& registry = {},
+            const std::vector<std::pair<std::string, std::string>>& extraEnv = {})
         {
-            return Program("zrv-run", args, registry);
+            return Program("zrv-run", args, registry, extraEnv);
         }
 
         // The text of a PDF as pdftotext lays it out, line by line.
@@ -235,6 +241,48 @@ namespace {
             EXPECT_FALSE(fs::exists(pdf));
         }
         ReportStore((root_ / "appserver.db").string()).SetSetting("RequestFailure", "");
+    }
+
+    // Against the server program: zrv-run signs in with the demo installation's credentials, the
+    // window presents the session's ticket and the job is stored for the user; a wrong password
+    // stops it before the window opens.
+    TEST_F(ZrvRun, SignsInWithTheServerProgramOfTheProfile)
+    {
+        const std::string database = (root_ / "appserver.db").string();
+        {
+            ReportStore store(database);
+            if (!store.PasswordHash("DS"))
+                TSignInService::AddUser(store, "DS", "secret-DS");
+        }
+        SaveScheme("远程", kFields, "USD\r\n20240506\r\n");
+        ServerProcess server(database, { "--no-jobs" });
+        const fs::path profile = root_ / "client/OrvaneC.ini";
+        const fs::path demo = root_ / "client/DemoSignIn.ini";
+        Write(profile,
+            "[CodePage]\nUICodePage=936\nDBCodePage=936\n[Server Information]\n"
+            "ComputerName=localhost\nServerPort="
+                + std::to_string(server.Port()) + "\n");
+        Write(demo, "[SignIn]\nUser=DS\nPassword=secret-DS\n");
+        const Finished run = ZrvRunWith({ "--user", "DS", "--scheme", "远程", "--confirm" });
+        const Finished refused = ZrvRunWith({ "--user", "DS", "--scheme", "远程", "--confirm" }, {},
+            { { "ZRV_PASSWORD", "wrong" } });
+        Write(profile, "[CodePage]\nUICodePage=936\nDBCodePage=936\n");
+        fs::remove(demo);
+
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(run.out, found, std::regex("job (\\S+) confirmed")))
+            << run.out;
+        ASSERT_TRUE(ReportStore(database).Job(found[1].str()));
+        EXPECT_EQ(ReportStore(database).Job(found[1].str())->creator, "DS");
+        const auto trail = ReportStore(database).AuditTrail();
+        EXPECT_TRUE(std::any_of(trail.begin(), trail.end(), [](const AuditRow& r) {
+            return r.user == "DS" && r.action == "signed in with a ticket";
+        })) << "the window presented the ticket zrv-run signed in for";
+        EXPECT_EQ(refused.exitCode, 5);
+        EXPECT_NE(refused.err.find("cannot sign in as DS"), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("用户名或密码错误"), std::string::npos) << refused.err;
+        EXPECT_TRUE(server.Stop());
     }
 
 } // namespace
