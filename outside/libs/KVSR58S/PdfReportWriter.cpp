@@ -467,8 +467,10 @@ namespace {
             case RowKind::Line: {
                 p.setPen(r.line->isReturn ? QColor(160, 0, 0) : QColor(Qt::black));
                 const auto& cells = texts_.at(r.line);
+                text_.Hold();
                 for (size_t i = 0; i < cols_.size(); ++i)
                     Cell(p, body_, i, y, cells[i], cols_[i].Numeric(), r.height);
+                text_.Release(p);
                 p.setPen(QColor(200, 200, 200));
                 p.drawLine(area_.left(), y + r.height, area_.right(), y + r.height);
                 break;
@@ -579,6 +581,8 @@ bool WriteReportPdf(
         return false;
     }
     lap(times ? &times->finishing : nullptr);
+    if (times)
+        times->pages = static_cast<int>(pages.size());
     return true;
 }
 

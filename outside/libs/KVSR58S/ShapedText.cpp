@@ -125,11 +125,37 @@ void ShapedText::Draw(
             x = r.width() - l.advance;
         else if (flags & Qt::AlignHCenter)
             x = (r.width() - l.advance) / 2;
-        for (const QGlyphRun& run : l.runs)
-            p.drawGlyphRun(QPointF(r.x() + x, r.y() + dy), run);
+        const QPointF at(r.x() + x, r.y() + dy);
+        for (const QGlyphRun& run : l.runs) {
+            if (!holding_ || clip) {
+                p.drawGlyphRun(at, run);
+                continue;
+            }
+            const QRawFont font = run.rawFont();
+            auto held = std::find_if(
+                held_.begin(), held_.end(), [&](const Held& h) { return h.font == font; });
+            if (held == held_.end())
+                held = held_.insert(held_.end(), Held { font, {}, {} });
+            held->glyphs.append(run.glyphIndexes());
+            for (const QPointF& position : run.positions())
+                held->positions.append(position + at);
+        }
     }
     if (clip)
         p.restore();
+}
+
+void ShapedText::Release(QPainter& p)
+{
+    holding_ = false;
+    for (Held& h : held_) {
+        QGlyphRun run;
+        run.setRawFont(h.font);
+        run.setGlyphIndexes(h.glyphs);
+        run.setPositions(h.positions);
+        p.drawGlyphRun(QPointF(), run);
+    }
+    held_.clear();
 }
 
 } // namespace zrv

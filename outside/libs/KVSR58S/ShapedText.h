@@ -9,6 +9,7 @@
 #include <QGlyphRun>
 #include <QList>
 #include <QPointF>
+#include <QRawFont>
 #include <QRect>
 #include <QString>
 
@@ -31,6 +32,11 @@ public:
     int WrappedLines(const QFont& font, const QString& text, int width);
     // The font's metrics, made once.
     const QFontMetrics& Metrics(const QFont& font);
+    // Texts drawn from Hold to Release reach the painter at Release, one glyph run per font,
+    // with the pen the painter has then: a table row's cells cost the PDF writer one text
+    // object instead of one each. Texts clipped to their box are drawn at once.
+    void Hold() { holding_ = true; }
+    void Release(QPainter& p);
 
 private:
     struct Key {
@@ -61,10 +67,19 @@ private:
     int FontIndex(const QFont& font);
     const Shape& Shaped(int font, int flags, int width, const QString& text);
 
+    // The glyphs held for one font, placed on the page.
+    struct Held {
+        QRawFont font;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+
     std::vector<QFont> fonts_;
     std::vector<QFontMetrics> metrics_;
     std::unordered_map<Key, Shape, KeyHash> shapes_;
     std::unordered_map<Key, int, KeyHash> advances_;
+    bool holding_ = false;
+    std::vector<Held> held_;
 };
 
 } // namespace zrv

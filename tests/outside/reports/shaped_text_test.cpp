@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <iterator>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +71,26 @@ TEST(ShapedText, DrawsWhereDrawTextDraws)
             drawn = Blank();
         }
     }
+    // Held and released together (a table row), the texts land where each alone would; each in
+    // a band of its own, as overlapping texts blend differently in another order.
+    const int count = static_cast<int>(std::size(cases));
+    QImage expected(400, 120 * count, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::white);
+    QImage drawn = expected;
+    QPainter p(&expected);
+    for (int i = 0; i < count; ++i) {
+        p.setFont(ReportFont(cases[i].pixels, cases[i].bold));
+        p.drawText(cases[i].box.translated(0, 120 * i), cases[i].flags, cases[i].text);
+    }
+    p.end();
+    p.begin(&drawn);
+    shaped.Hold();
+    for (int i = 0; i < count; ++i)
+        shaped.Draw(p, ReportFont(cases[i].pixels, cases[i].bold),
+            cases[i].box.translated(0, 120 * i), cases[i].flags, cases[i].text);
+    shaped.Release(p);
+    p.end();
+    EXPECT_EQ(expected, drawn);
 }
 
 TEST(ShapedText, MeasuresAsTheFontMetricsDo)
