@@ -1242,26 +1242,58 @@ bool TfrmBaseGene::LoadSchemeList()
         lstCondition->Items()->Clear();
         const std::vector<TSchemeListRow> rows = schemes_.Load(server);
         lstCondition->Items()->BeginUpdate();
-        for (const TSchemeListRow& row : rows) {
-            TListItem* item = lstCondition->Items()->Add();
-            item->SetImageIndex(0);
-            item->SetCaption(row.name);
-            const double day = CompactToDate(row.createDate);
-            item->SubItems()->Add(day != 0 ? DateToOrderedStr(1, "/", day) : row.createDate);
-        }
+        for (const TSchemeListRow& row : rows)
+            ShowSchemeRow(lstCondition->Items()->Add(), row);
         lstCondition->Items()->EndUpdate();
-        // A name or date wider than its header is not cut off.
-        const QAbstractItemView* view = lstCondition->TreeWidget();
-        for (size_t i = 0; i < headerWidths.size(); ++i)
-            lstCondition->Columns()
-                ->Items(static_cast<int>(i))
-                ->SetWidth(std::max(headerWidths[i], view->sizeHintForColumn(static_cast<int>(i))));
+        FitSchemeColumns(headerWidths);
     } catch (...) {
         restore();
         throw;
     }
     restore();
     return true;
+}
+
+bool TfrmBaseGene::ShowSavedScheme()
+{
+    const TClientDataSet* data = schemes_.DataSet();
+    TListItems* items = lstCondition ? lstCondition->Items() : nullptr;
+    const int at = data && data->Active() ? data->RecNo() - 1 : -1;
+    if (!items || at < 0 || items->Count() < data->RecordCount() - 1
+        || items->Count() > data->RecordCount())
+        return LoadSchemeList();
+    const TSchemeListRow row = schemes_.Current();
+    const bool added = items->Count() < data->RecordCount();
+    if (!added && items->Item(at)->Caption() != row.name)
+        return LoadSchemeList();
+    ShowSchemeRow(added ? items->Insert(at) : items->Item(at), row);
+    std::vector<int> widths;
+    for (int i = 0; i < 2 && i < lstCondition->Columns()->Count(); ++i)
+        widths.push_back(lstCondition->Columns()->Items(i)->Width());
+    FitSchemeColumns(widths);
+    return true;
+}
+
+void TfrmBaseGene::ShowSchemeRow(TListItem* item, const TSchemeListRow& row)
+{
+    item->SetImageIndex(0);
+    item->SetCaption(row.name);
+    const double day = CompactToDate(row.createDate);
+    const std::string date = day != 0 ? DateToOrderedStr(1, "/", day) : row.createDate;
+    if (item->SubItems()->Count() > 0)
+        item->SubItems()->Put(0, date);
+    else
+        item->SubItems()->Add(date);
+}
+
+// A name or date wider than its column is not cut off.
+void TfrmBaseGene::FitSchemeColumns(const std::vector<int>& least)
+{
+    const QAbstractItemView* view = lstCondition->TreeWidget();
+    for (size_t i = 0; i < least.size(); ++i)
+        lstCondition->Columns()
+            ->Items(static_cast<int>(i))
+            ->SetWidth(std::max(least[i], view->sizeHintForColumn(static_cast<int>(i))));
 }
 
 bool TfrmBaseGene::AfterSchemeRestored() { return true; }

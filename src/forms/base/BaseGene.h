@@ -281,6 +281,9 @@ public:
     virtual bool SaveScheme(const std::string& fieldList, const std::string& name, bool replace);
     virtual bool RestoreScheme(const std::string& fieldList, const std::string& valueText);
     virtual bool LoadSchemeList();
+    // After a save: the list shows the saved scheme in its place, as a reload would, without
+    // asking the server for every scheme again (reloads when the list and the data differ).
+    bool ShowSavedScheme();
     virtual bool AfterSchemeRestored();
     virtual void RunByMode(int mode);
     virtual void BeforeRestoreValue(TComponent* component, const std::string& line);
@@ -362,6 +365,8 @@ private:
     void RestoreSelectedScheme();
     void DeleteSelectedScheme();
     void RenameScheme(TListItem* item, std::string& text);
+    void ShowSchemeRow(TListItem* item, const TSchemeListRow& row);
+    void FitSchemeColumns(const std::vector<int>& least);
     std::vector<TMethod> OwnHooks() const;
     TLookupIdentity LookupIdentity() const;
 
