@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -195,6 +196,13 @@ void BM_RunnerStartWithStoredJobs(benchmark::State& state)
         const auto waiting = runner.Jobs().EarliestWaiting();
         if (!waiting || *waiting <= ClockStamp(ClockNow()))
             state.SkipWithError("the jobs were not taken up as expected");
+        // The ticks that follow take up the rest, one after another.
+        const auto start = std::chrono::steady_clock::now();
+        while (!runner.Jobs().JobsWithoutState("", 1).empty())
+            runner.RunDue();
+        state.counters["rest_taken_up_ms"]
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count();
         state.ResumeTiming();
     }
     state.counters["jobs_stored"] = count;

@@ -232,9 +232,14 @@ def rows(res):
     add("6 runner start → first tick done, 100,000 stored jobs", "≤ 1 s",
         at_most(lambda: ms(g("bench_job_runner", "BM_RunnerStartWithStoredJobs", 100000)),
                 1000.0))
-    add("6   10× the jobs: 100,000 (ref: 10,000)", "≤ 12× (linear 10×)",
+    add("6   the same with 10,000 stored (a tick takes up 5,000)", "≤ 1.5× (bounded)",
         against(lambda: ms(g("bench_job_runner", "BM_RunnerStartWithStoredJobs", 100000)),
-                lambda: ms(g("bench_job_runner", "BM_RunnerStartWithStoredJobs", 10000)), 12.0))
+                lambda: ms(g("bench_job_runner", "BM_RunnerStartWithStoredJobs", 10000)), 1.5))
+    add("6   the rest taken up by the ticks after: 95,000 (ref: 5,000)", "≤ 24× (linear 19×)",
+        against(lambda: Ms(g("bench_job_runner", "BM_RunnerStartWithStoredJobs", 100000)
+                           ["rest_taken_up_ms"]),
+                lambda: Ms(g("bench_job_runner", "BM_RunnerStartWithStoredJobs", 10000)
+                           ["rest_taken_up_ms"]), 24.0))
     # 7. Growth that should be linear.
     for fn, what in (("BM_AddListRowAscii", "ASCII"), ("BM_AddListRowChinese", "Chinese")):
         add(f"7 selection panel, 500 {what} rows one by one (ref: 100)", "≤ 7.5× (linear 5×)",
