@@ -1,5 +1,6 @@
-// The job runner: how many queued jobs a second it completes through a server library, and what
-// one tick of the scheduler costs with 10,000 repeating jobs stored and none of them due.
+// The job runner: how many queued jobs a second it completes through a server library, what
+// one tick of the scheduler costs with 10,000 repeating jobs stored and none of them due, and
+// its start on 10,000 and 100,000 stored jobs not yet taken up.
 //
 // With the tests' fake server library (it answers at once and leaves a small output file) the
 // figure is the runner's own cost: taking each run in the store, loading the library, the run,
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -110,44 +112,51 @@ BENCHMARK(BM_QueuedJobsCompletedWithTheReportLibrary)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// 10,000 repeating jobs (a copy of one request each, every day at 08:30), taken up by the runner;
-// a tick at a time when none is due.
-void BM_SchedulerTickWith10000RepeatingJobs(benchmark::State& state)
+// `count` repeating jobs (a copy of one request each, every day at 08:30 from 2024-05-08, no
+// end), stored as the server stores them and not yet taken up by a runner.
+void StoreRepeatingJobs(const std::string& databasePath, int count)
 {
-    const fs::path folder = Folder("zrv_bench_tick");
-    const auto options = Options(folder);
-    TScopedClock clock(FixedClock(LocalClockTime(2024, 5, 7, 9, 0, 0)));
     std::string templateId;
     {
-        TdmReportCounter counter(options.databasePath);
+        TdmReportCounter counter(databasePath);
         Variant request = test::RunRequest("DS", 20, 2, true);
-        // Daily at 08:30 from 2024-05-08, no end.
         request[3] = Variant::ArrayOf({ Variant::Wide("Y"), Variant::Wide("08:30"),
             Variant::ArrayOf({ 0, Variant::Wide("1") }),
             Variant::ArrayOf({ Variant::Wide("20240508"), 0 }) });
         templateId = counter.Call("Request", { request }).ToString();
     }
-    {
-        sqlite3* db = nullptr;
-        sqlite3_open(options.databasePath.c_str(), &db);
-        const std::string sql = "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N"
-                                " WHERE I < 9999) "
-                                "INSERT INTO JOBS SELECT printf('30000101%06d', I), PROGRAMME,"
-                                " COMPANY, CREATOR, DBNAME, KIND, MODE, RUNAT, COMPUTER, STATUS,"
-                                " ERRORTEXT, CREATED, UPDATED, REQUEST FROM JOBS, N WHERE JOBID = '"
-            + templateId
-            + "'; WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 9999) "
-              "INSERT INTO REPEATS SELECT printf('30000101%06d', I), FLAG, RUNTIME, SCHEDULEKIND,"
-              " EVERY, WEEKDAY, MONTHMODE, DAYOFMONTH, ORDINAL, RANGEKIND, STARTDATE, TIMES,"
-              " ENDDATE, SCHEDULE FROM REPEATS, N WHERE JOBID = '"
-            + templateId + "';";
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-    }
+    const std::string numbers = "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N"
+                                " WHERE I < "
+        + std::to_string(count - 1) + ") ";
+    const std::string sql = numbers
+        + "INSERT INTO JOBS SELECT printf('30000101%06d', I), PROGRAMME,"
+          " COMPANY, CREATOR, DBNAME, KIND, MODE, RUNAT, COMPUTER, STATUS,"
+          " ERRORTEXT, CREATED, UPDATED, REQUEST FROM JOBS, N WHERE JOBID = '"
+        + templateId + "'; " + numbers
+        + "INSERT INTO REPEATS SELECT printf('30000101%06d', I), FLAG, RUNTIME, SCHEDULEKIND,"
+          " EVERY, WEEKDAY, MONTHMODE, DAYOFMONTH, ORDINAL, RANGEKIND, STARTDATE, TIMES,"
+          " ENDDATE, SCHEDULE FROM REPEATS, N WHERE JOBID = '"
+        + templateId + "';";
+    sqlite3* db = nullptr;
+    sqlite3_open(databasePath.c_str(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// 10,000 repeating jobs, taken up by the runner; a tick at a time when none is due.
+void BM_SchedulerTickWith10000RepeatingJobs(benchmark::State& state)
+{
+    const fs::path folder = Folder("zrv_bench_tick");
+    const auto options = Options(folder);
+    TScopedClock clock(FixedClock(LocalClockTime(2024, 5, 7, 9, 0, 0)));
+    StoreRepeatingJobs(options.databasePath, 10000);
     TJobRunner runner(options);
-    runner.RunDue(); // takes up the 10,000 jobs; the first runs are due tomorrow
+    // Takes up the 10,000 jobs, a tick's share at a time; the first runs are due tomorrow.
+    do
+        runner.RunDue();
+    while (!runner.Jobs().JobsWithoutState("", 1).empty());
     const auto waiting = runner.Jobs().EarliestWaiting();
     if (!waiting || *waiting <= ClockStamp(ClockNow()))
         state.SkipWithError("the jobs were not taken up as expected");
@@ -160,6 +169,52 @@ void BM_SchedulerTickWith10000RepeatingJobs(benchmark::State& state)
     fs::remove_all(folder);
 }
 BENCHMARK(BM_SchedulerTickWith10000RepeatingJobs)->Unit(benchmark::kMicrosecond);
+
+// A runner's start on a database holding that many repeating jobs it has not taken up: created,
+// and its first tick, which takes up the first of them (none is due); the following ticks take
+// up the rest one after another.
+void BM_RunnerStartWithStoredJobs(benchmark::State& state)
+{
+    const fs::path folder = Folder("zrv_bench_start");
+    const auto options = Options(folder);
+    TScopedClock clock(FixedClock(LocalClockTime(2024, 5, 7, 9, 0, 0)));
+    const int count = static_cast<int>(state.range(0));
+    StoreRepeatingJobs(options.databasePath, count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            sqlite3* db = nullptr;
+            sqlite3_open(options.databasePath.c_str(), &db);
+            sqlite3_exec(db, "DELETE FROM JOBSTATE", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+        }
+        state.ResumeTiming();
+        TJobRunner runner(options);
+        if (runner.RunDue() != 0)
+            state.SkipWithError("a job ran at the start");
+        state.PauseTiming();
+        const auto waiting = runner.Jobs().EarliestWaiting();
+        if (!waiting || *waiting <= ClockStamp(ClockNow()))
+            state.SkipWithError("the jobs were not taken up as expected");
+        // The ticks that follow take up the rest, one after another.
+        const auto start = std::chrono::steady_clock::now();
+        while (!runner.Jobs().JobsWithoutState("", 1).empty())
+            runner.RunDue();
+        state.counters["rest_taken_up_ms"]
+            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count();
+        state.ResumeTiming();
+    }
+    state.counters["jobs_stored"] = count;
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_RunnerStartWithStoredJobs)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -4,8 +4,9 @@
 //
 // Beside it, where the time goes (the library's parts linked in: the database and the report
 // model, the web page, the PDF's pagination, drawing and finishing), and the reference: the same
-// lines from the same database laid out by reportlab as a paginated PDF table
-// (reportlab_table.py, run with the system's Python).
+// lines from the same database laid out by reportlab with the same page furniture
+// (reportlab_table.py, run with the system's Python), its CPU time from the child's resource
+// usage. The same direct query on ten times the lines shows how it grows.
 #include "DemoDatabase.h"
 #include "HtmlReportWriter.h"
 #include "PdfReportWriter.h"
@@ -19,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +30,7 @@
 #include <regex>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -66,17 +70,19 @@ Variant Conditions()
     return c;
 }
 
-// The seed's documents plus 2,500 documents of 2025 with four lines each.
-void MakeDatabase(const std::string& path)
+// The seed's documents plus `documents` documents of 2025 with four lines each.
+void MakeDatabase(const std::string& path, int documents)
 {
     fs::remove(path);
     zrv::DemoDatabase db(path);
-    db.Query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500)"
-             " INSERT INTO PURTG SELECT '3402', printf('25%07d', i), CASE WHEN i % 10 = 0 THEN '2' "
-             "ELSE '1' END,"
-             " printf('2025%02d%02d', 1 + i % 12, 1 + i % 28),"
-             " printf('V%04d', 1 + i % 11), 'RMB', 1.0,"
-             " CASE WHEN i % 3 = 0 THEN 'E0105' ELSE 'E0102' END, '' FROM n");
+    db.Query("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+        + std::to_string(documents)
+        + ")"
+          " INSERT INTO PURTG SELECT '3402', printf('25%07d', i), CASE WHEN i % 10 = 0 THEN '2' "
+          "ELSE '1' END,"
+          " printf('2025%02d%02d', 1 + i % 12, 1 + i % 28),"
+          " printf('V%04d', 1 + i % 11), 'RMB', 1.0,"
+          " CASE WHEN i % 3 = 0 THEN 'E0105' ELSE 'E0102' END, '' FROM n");
     db.Query("WITH RECURSIVE k(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM k WHERE j < 4)"
              " INSERT INTO PURTH SELECT g.TG001, g.TG002, printf('%04d', k.j),"
              " (SELECT b.MB001 FROM INVMB b WHERE (SELECT COUNT(*) FROM INVMB c"
@@ -86,17 +92,28 @@ void MakeDatabase(const std::string& path)
              " FROM PURTG g, k WHERE g.TG001 = '3402'");
 }
 
-// The database, made once for the program's benchmarks and removed at its end.
+// The databases, made when first asked for and removed at the program's end: 10,000 lines of
+// 2025 (2,500 documents), and ten times as many.
 struct Data {
     fs::path root = fs::temp_directory_path() / ("bench_kvsr58s_" + std::to_string(::getpid()));
     std::string dbPath = (root / "demo.db").string();
     Data()
     {
         fs::create_directories(root);
-        MakeDatabase(dbPath);
+        MakeDatabase(dbPath, 2500);
         setenv("ZRV_DEMO_DB", dbPath.c_str(), 1);
         setenv("ZRV_REPORT_DIR", (root / "reports").string().c_str(), 1);
     }
+    const std::string& Database(int lines)
+    {
+        if (lines == 10000)
+            return dbPath;
+        const std::string path = (root / ("demo" + std::to_string(lines) + ".db")).string();
+        if (!fs::exists(path))
+            MakeDatabase(path, lines / 4);
+        return more.emplace_back(path);
+    }
+    std::vector<std::string> more;
     ~Data()
     {
         std::error_code ec;
@@ -115,9 +132,20 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The report's model of the lines, built as the library builds it.
+zrv::ReportModel Model(const std::string& database)
+{
+    zrv::ReportConditions conditions;
+    std::string error;
+    zrv::ReportConditions::Decode(Conditions(), conditions, error);
+    const zrv::DemoDatabase db(database);
+    return zrv::TReceiptQuery::Build(db, conditions, "DEMO", "936", "20251231");
+}
+
 void BM_DirectQueryToPdf(benchmark::State& state)
 {
-    Files();
+    const std::string database = Files().Database(static_cast<int>(state.range(0)));
+    setenv("ZRV_DEMO_DB", database.c_str(), 1);
     std::string why;
     auto library = zrv::Library::Load("KVSR58S.so", &why);
     if (!library) {
@@ -139,13 +167,21 @@ void BM_DirectQueryToPdf(benchmark::State& state)
             break;
         }
     }
-    state.counters["lines"] = 10000;
+    setenv("ZRV_DEMO_DB", Files().dbPath.c_str(), 1);
+    state.counters["lines"] = static_cast<double>(Model(database).totals.lines);
 }
 BENCHMARK(BM_DirectQueryToPdf)
+    ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+// Ten times the lines, once: the run takes ten times as long.
+BENCHMARK(BM_DirectQueryToPdf)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(1);
 
 // The library's run taken apart: the database (opening it, the query and the report model), the
 // web page, and the PDF's pagination, drawing and finishing. Each share is a fraction of the
@@ -187,6 +223,7 @@ void BM_DirectQueryShares(benchmark::State& state)
         state.counters["share_pdf_layout"] = pdfTimes.layout / total;
         state.counters["share_pdf_drawing"] = pdfTimes.drawing / total;
         state.counters["share_pdf_finishing"] = pdfTimes.finishing / total;
+        state.counters["pages"] = pdfTimes.pages;
     }
     state.counters["lines"] = static_cast<double>(lines);
 }
@@ -197,16 +234,54 @@ BENCHMARK(BM_DirectQueryShares)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// reportlab on the same lines. The time is the script's own measure of building the table,
-// laying it out and writing the PDF (Python's start and the database read left out); the read
-// is a counter of its own.
+// A JSON string of UTF-8 text; control characters are left out.
+std::string Json(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        if (static_cast<unsigned char>(c) >= 0x20)
+            out += c;
+    }
+    return out + "\"";
+}
+
+// What the report shows around its table, for the reference to show the same.
+void WriteFurniture(const zrv::ReportModel& m, const fs::path& path)
+{
+    std::string conditions, footer;
+    for (const auto& [label, value] : m.conditions)
+        conditions += (conditions.empty() ? "" : ", ") + std::string("[") + Json(label) + ", "
+            + Json(value) + "]";
+    for (const auto& line : m.footer.lines)
+        footer += (footer.empty() ? "" : ", ") + Json(line);
+    std::ofstream(path) << "{\"company\": " << Json(m.company) << ", \"title\": " << Json(m.title)
+                        << ", \"printDate\": " << Json(m.printDate) << ", \"conditions\": ["
+                        << conditions << "], \"footer\": [" << footer << "], \"pixels\": 12}";
+}
+
+double ChildrenCpuSeconds()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// reportlab on the same lines with the same furniture. The time is the script's own measure of
+// reading the lines, building the table, laying it out and writing the PDF (Python's start and
+// imports left out); its CPU time is the child's resource usage less what the start and the
+// imports took.
 void BM_ReportlabReference(benchmark::State& state)
 {
     const Data& data = Files();
+    const fs::path furniture = data.root / "furniture.json";
+    WriteFurniture(Model(data.dbPath), furniture);
     const std::string python
         = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : std::string("python3");
     const std::string command = python + " " + KV_BENCH_DIR + "/reportlab_table.py '" + data.dbPath
-        + "' '" + (data.root / "reportlab.pdf").string() + "' 2>&1";
+        + "' '" + (data.root / "reportlab.pdf").string() + "' '" + furniture.string() + "' 2>&1";
     auto number = [](const std::string& json, const char* key) {
         std::smatch m;
         const std::regex re(std::string("\"") + key + "\": ([0-9.eE+-]+)");
@@ -214,6 +289,7 @@ void BM_ReportlabReference(benchmark::State& state)
     };
     for (auto _ : state) {
         std::string out;
+        const double cpuBefore = ChildrenCpuSeconds();
         if (FILE* pipe = ::popen(command.c_str(), "r")) {
             char buf[4096];
             for (size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;)
@@ -227,8 +303,11 @@ void BM_ReportlabReference(benchmark::State& state)
             state.SkipWithError(out.empty() ? "reportlab_table.py did not run" : out.c_str());
             break;
         }
-        state.SetIterationTime(table + layout);
-        state.counters["database_ms"] = 1000 * number(out, "database");
+        const double database = number(out, "database");
+        state.SetIterationTime(database + table + layout);
+        state.counters["cpu_ms"]
+            = 1000 * (ChildrenCpuSeconds() - cpuBefore - number(out, "startup_cpu"));
+        state.counters["database_ms"] = 1000 * database;
         state.counters["table_ms"] = 1000 * table;
         state.counters["layout_and_pdf_ms"] = 1000 * layout;
         state.counters["lines"] = number(out, "lines");

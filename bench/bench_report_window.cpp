@@ -46,6 +46,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -272,6 +273,58 @@ double StatusMiB(const std::string& field)
 
 double ResidentMiB() { return StatusMiB("VmRSS"); }
 
+// Resident memory by what is mapped (/proc/self/smaps), in MiB: the program's own libraries
+// (the module and the libraries beside the program), Qt's, the other shared libraries, fonts,
+// the heap with the other private anonymous memory, shared memory (the window's backing
+// store and pixmaps shared with the display), and the rest (stacks, data files).
+std::map<std::string, double> ResidentByMapping()
+{
+    ::malloc_trim(0);
+    std::map<std::string, double> kinds { { "own", 0 }, { "qt", 0 }, { "libs", 0 }, { "fonts", 0 },
+        { "heap", 0 }, { "shm", 0 }, { "other", 0 } };
+    std::string ownFolder;
+    {
+        char path[4096] = {};
+        const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+        ownFolder = std::string(path, n > 0 ? static_cast<size_t>(n) : 0);
+        ownFolder = ownFolder.substr(0, ownFolder.rfind('/') + 1);
+    }
+    std::ifstream smaps("/proc/self/smaps");
+    std::string kind = "other";
+    for (std::string line; std::getline(smaps, line);) {
+        if (line.rfind("Rss:", 0) == 0) {
+            kinds[kind] += std::stod(line.substr(4)) / 1024.0; // given in kB
+            continue;
+        }
+        // A mapping's first line: address range, permissions, offset, device, inode, path.
+        if (line.empty() || !std::isxdigit(static_cast<unsigned char>(line[0]))
+            || line.find('-') > 16 || line.find(':') < line.find(' '))
+            continue;
+        size_t at = 0;
+        for (int field = 0; field < 5 && at != std::string::npos; ++field)
+            at = line.find_first_not_of(' ', line.find(' ', at));
+        const std::string path = at == std::string::npos ? "" : line.substr(at);
+        const bool library = path.find(".so") != std::string::npos;
+        if (path.empty() || path == "[heap]")
+            kind = "heap";
+        else if (path.rfind("/memfd:", 0) == 0 || path.rfind("/dev/shm/", 0) == 0
+            || path.find("SYSV") != std::string::npos)
+            kind = "shm";
+        else if (path.find("/fonts/") != std::string::npos || path.ends_with(".ttf")
+            || path.ends_with(".ttc") || path.ends_with(".otf"))
+            kind = "fonts";
+        else if (library && !ownFolder.empty() && path.rfind(ownFolder, 0) == 0)
+            kind = "own";
+        else if (library && path.find("libQt6") != std::string::npos)
+            kind = "qt";
+        else if (library)
+            kind = "libs";
+        else
+            kind = "other";
+    }
+    return kinds;
+}
+
 // First in the program, so that the module is not yet loaded: what one open window adds to a
 // shell that shows its own window (the module's load included), and whether more rounds of
 // opening and closing leave anything behind. Qt's styles keep drawn pieces in the application's
@@ -297,6 +350,7 @@ void BM_ReportWindowMemory(benchmark::State& state)
         own.show();
         ProcessEvents();
         const double before = ResidentMiB(), beforeAnon = StatusMiB("RssAnon");
+        const auto beforeByMapping = ResidentByMapping();
         if (!shell.Load()) {
             state.SkipWithError(shell.error.c_str());
             return;
@@ -307,6 +361,8 @@ void BM_ReportWindowMemory(benchmark::State& state)
             return;
         }
         const double open = ResidentMiB(), openAnon = StatusMiB("RssAnon");
+        for (const auto& [kind, mib] : ResidentByMapping())
+            state.counters["added_" + kind + "_mib"] = mib - beforeByMapping.at(kind);
         Shell::Close(c);
         const double closed = ResidentMiB();
         if (!rounds(10)) {

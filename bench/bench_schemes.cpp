@@ -1,10 +1,11 @@
 // One condition scheme's round trip on the application server: the value text written from 20
 // condition controls (selection panels in range and list mode, edits, combo boxes, check boxes),
-// "InsertConTable", "LoadTable" with the provider's rows read into the client data set, and the
-// scheme found by key and read back into the controls. In-process (the object the window creates
-// for the address 127.0.0.1) and over a socket on loopback; each save replaces one row in SQLite.
-// The same with the module's own report window and the field list it keeps in schemes.
-// Run with the default repetitions to get the median.
+// "InsertConTable" with the loaded list taking the scheme in its place, and the scheme found by
+// key and read back into the controls. The list is read once beforehand ("LoadTable" and the
+// provider's rows), as the window reads it when it opens. In-process (the object the window
+// creates for the address 127.0.0.1) with 1, 101 and 1,001 schemes stored, and over a socket on
+// loopback; each save replaces one row in SQLite. The same with the module's own report window
+// and the field list it keeps in schemes. Run with the default repetitions to get the median.
 #include "support/BenchAppServer.h"
 
 #include "controls/SchemeValues.h"
@@ -116,7 +117,7 @@ struct ReportWindow {
     std::string fields;
 };
 
-void Run(benchmark::State& state, const DispatchPtr& app, bool reportWindow = false)
+void Run(benchmark::State& state, const DispatchPtr& app, bool reportWindow = false, int stored = 1)
 {
     static Conditions c;
     TForm* form = c.form;
@@ -131,22 +132,29 @@ void Run(benchmark::State& state, const DispatchPtr& app, bool reportWindow = fa
     c.remote->object = app;
     const Variant server(app);
     TSchemeValueHost host;
+    // A user of its own for each count of stored schemes: the others of the count, then the list.
+    c.session.UserID = "B" + std::to_string(stored) + (reportWindow ? "R" : "");
+    for (int i = 1; i < stored; ++i)
+        c.schemes.Save(server, "方案" + std::to_string(i), "20240506", *fields, "", true);
+    c.schemes.Load(server);
     for (auto _ : state) {
         const std::string text = WriteSchemeValueText(form, *fields, host);
         if (!c.schemes.Save(server, "基准方案", "20240506", *fields, text, true).empty())
             state.SkipWithError("save failed");
-        const auto rows = c.schemes.Load(server);
         TSchemeContent content;
-        if (rows.empty() || !c.schemes.Find("基准方案", content)
+        if (!c.schemes.Find("基准方案", content)
             || !ReadSchemeValueText(form, content.fieldList, content.valueText, host))
             state.SkipWithError("restore failed");
     }
+    if (c.data->RecordCount() != stored)
+        state.SkipWithError("the list does not hold every stored scheme");
+    state.counters["schemes"] = stored;
 }
 
 void BM_SchemeInProcess(benchmark::State& state)
 {
     bench::InProcessServer server;
-    Run(state, server.AppServer());
+    Run(state, server.AppServer(), false, static_cast<int>(state.range(0)));
 }
 
 void BM_SchemeInProcessReportWindow(benchmark::State& state)
@@ -164,6 +172,9 @@ void BM_SchemeLoopback(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_SchemeInProcess)
+    ->Arg(1)
+    ->Arg(101)
+    ->Arg(1001)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->DisplayAggregatesOnly(true);

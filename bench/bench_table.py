@@ -7,7 +7,9 @@ code):
 
 Each row: the figure, its goal, what was measured, the reference measured in the same run where
 the goal names one, their ratio (times are wall-clock, with the CPU time of the benchmark's
-thread in brackets; goals are judged on the wall-clock time), and "pass", "miss", "info" (a figure without a numeric goal) or
+thread, or of the reference's child process, in brackets; goals are judged on the wall-clock
+time unless they name CPU time, when the ratio is of the CPU times), and "pass", "miss", "info"
+(a figure without a numeric goal) or
 "error" (the program or the benchmark failed; the reason follows the table). Medians where the
 benchmark was repeated. Exits 1 when any row is a miss or an error, else 0.
 """
@@ -104,12 +106,22 @@ def rows(res):
             out.append((figure, goal, "", "", "", "error"))
             res.errors.append(f"{figure}: {e}")
 
-    def at_most(value, limit, text=show_time):
-        return lambda: (text(value()), "", "", "pass" if value() <= limit else "miss")
+    def at_most(value, limit, text=show_time, cpu=False):
+        def compute():
+            v = value()
+            judged = v.cpu if cpu else v
+            return text(v), "", "", "pass" if judged <= limit else "miss"
+        return compute
 
-    def against(measured, reference, limit, text=show_time, higher_is_better=False):
+    def against(measured, reference, limit, text=show_time, higher_is_better=False, cpu=False):
         def compute():
             m, r = measured(), reference()
+            if cpu:
+                m, r = Ms(m), Ms(r)
+                m.cpu, r.cpu = measured().cpu, reference().cpu
+                ratio = m.cpu / r.cpu if r.cpu else float("inf")
+                return (text(m), text(r), f"{ratio:.2f}× cpu ({m / r:.2f}× wall)",
+                        "pass" if ratio <= limit else "miss")
             ratio = m / r if r else float("inf")
             ok = ratio >= limit if higher_is_better else ratio <= limit
             return text(m), text(r), f"{ratio:.2f}×", "pass" if ok else "miss"
@@ -133,22 +145,37 @@ def rows(res):
         for kind in ("Single", "Repeating"):
             add(f"2 whole confirmation, {where} ({kind.lower()} job)", f"≤ {limit:g} ms",
                 at_most(lambda fn=fn, kind=kind: ms(g("bench_confirmation", fn, kind)), limit))
-    add("2 direct query, 10,000 lines → PDF + HTML", "≤ 0.5× reportlab",
-        against(lambda: ms(g("bench_kvsr58s_report", "BM_DirectQueryToPdf")),
-                lambda: ms(g("bench_kvsr58s_report", "BM_ReportlabReference")), 0.5))
+    def reportlab_ms():
+        r = g("bench_kvsr58s_report", "BM_ReportlabReference")
+        value = ms(r)
+        value.cpu = r["cpu_ms"]
+        return value
+
+    add("2 direct query, 10,000 lines → PDF + HTML", "≤ 0.4× reportlab, cpu",
+        against(lambda: ms(g("bench_kvsr58s_report", "BM_DirectQueryToPdf", 10000)),
+                reportlab_ms, 0.4, cpu=True))
+    add("2   lines counted in the report (10,000 asked)", "—",
+        info(lambda: "{:.0f}".format(
+            g("bench_kvsr58s_report", "BM_DirectQueryToPdf", 10000)["lines"])))
+    add("2   10× the lines: 100,000 (ref: 10,000)", "≤ 12× (linear 10×), cpu",
+        against(lambda: ms(g("bench_kvsr58s_report", "BM_DirectQueryToPdf", 100000)),
+                lambda: ms(g("bench_kvsr58s_report", "BM_DirectQueryToPdf", 10000)), 12.0,
+                cpu=True))
 
     def shares():
         r = g("bench_kvsr58s_report", "BM_DirectQueryShares")
         parts = [("database", "share_database"), ("html", "share_html"),
                  ("pdf layout", "share_pdf_layout"), ("pdf drawing", "share_pdf_drawing"),
                  ("pdf finish", "share_pdf_finishing")]
-        return f"{show_time(ms(r))}: " + ", ".join(f"{n} {100 * r[k]:.0f}%" for n, k in parts)
+        return (f"{show_time(ms(r))}: " + ", ".join(f"{n} {100 * r[k]:.0f}%" for n, k in parts)
+                + f" ({r.get('pages', 0):.0f} pages)")
     add("2   direct query's shares (parts timed)", "reported", info(shares))
 
     def reportlab():
         r = g("bench_kvsr58s_report", "BM_ReportlabReference")
-        return (f"table {show_time(r['table_ms'])}, layout+pdf {show_time(r['layout_and_pdf_ms'])}"
-                f" ({r['pages']:.0f} pages); its db read {show_time(r['database_ms'])}")
+        return (f"cpu {show_time(r['cpu_ms'])}; db read {show_time(r['database_ms'])}, table"
+                f" {show_time(r['table_ms'])}, layout+pdf {show_time(r['layout_and_pdf_ms'])}"
+                f" ({r['pages']:.0f} pages, {r['lines']:.0f} lines)")
     add("2   reportlab reference's parts", "reported", info(reportlab))
     # 3. Code pages and language files.
     add("3 GB→Big5 of the report window (all pages)", "≤ 10 ms",
@@ -161,9 +188,17 @@ def rows(res):
     # 4. Schemes.
     add("4 scheme save+list+restore, report window's fields, in-process", "≤ 10 ms",
         at_most(lambda: ms(g("bench_schemes", "BM_SchemeInProcessReportWindow")), 10.0))
-    add("4   the same, 20 synthetic conditions: in-process / loopback", "—",
-        info(lambda: show_time(ms(g("bench_schemes", "BM_SchemeInProcess"))) + " / "
-             + show_time(ms(g("bench_schemes", "BM_SchemeLoopback")))))
+    for stored in (1, 101):
+        add(f"4   20 synthetic conditions, {stored:,} stored scheme{'s' if stored > 1 else ''}",
+            "≤ 10 ms", at_most(lambda stored=stored: ms(
+                g("bench_schemes", "BM_SchemeInProcess", stored)), 10.0))
+    add("4   20 synthetic conditions, 1,001 stored schemes", "≤ 1 ms cpu",
+        at_most(lambda: ms(g("bench_schemes", "BM_SchemeInProcess", 1001)), 1.0, cpu=True))
+    add("4   10× the schemes: 1,001 (ref: 101)", "≤ 2× cpu",
+        against(lambda: ms(g("bench_schemes", "BM_SchemeInProcess", 1001)),
+                lambda: ms(g("bench_schemes", "BM_SchemeInProcess", 101)), 2.0, cpu=True))
+    add("4   the same, 1 stored, over a loopback socket", "—",
+        info(lambda: show_time(ms(g("bench_schemes", "BM_SchemeLoopback")))))
     # 5. Memory.
     mib = lambda v: f"{v:.1f} MiB"
     add("5 resident memory an open report window adds", "≤ 15 MiB",
@@ -171,6 +206,13 @@ def rows(res):
                 mib))
     add("5   of which private (anonymous) memory", "—",
         info(lambda: mib(g("bench_report_window", "BM_ReportWindowMemory")["added_anon_mib"])))
+    def by_mapping():
+        r = g("bench_report_window", "BM_ReportWindowMemory")
+        kinds = [("own libraries", "own"), ("Qt", "qt"), ("other libraries", "libs"),
+                 ("fonts", "fonts"), ("heap and anonymous", "heap"), ("shared memory", "shm"),
+                 ("other", "other")]
+        return ", ".join(f"{n} {r.get(f'added_{k}_mib', 0):.1f}" for n, k in kinds) + " MiB"
+    add("5   the same by mapping (/proc/self/smaps)", "reported", info(by_mapping))
     add("5 growth over ten more opens and closes", "none (≤ 1 MiB)",
         at_most(lambda: g("bench_report_window", "BM_ReportWindowMemory")["growth_after_10_mib"],
                 1.0, mib))
@@ -187,6 +229,17 @@ def rows(res):
     add("6 scheduler tick, 10,000 repeating jobs stored", "< 1 ms",
         at_most(lambda: ms(g("bench_job_runner", "BM_SchedulerTickWith10000RepeatingJobs")),
                 1.0))
+    add("6 runner start → first tick done, 100,000 stored jobs", "≤ 1 s",
+        at_most(lambda: ms(g("bench_job_runner", "BM_RunnerStartWithStoredJobs", 100000)),
+                1000.0))
+    add("6   the same with 10,000 stored (a tick takes up 5,000)", "≤ 1.5× (bounded)",
+        against(lambda: ms(g("bench_job_runner", "BM_RunnerStartWithStoredJobs", 100000)),
+                lambda: ms(g("bench_job_runner", "BM_RunnerStartWithStoredJobs", 10000)), 1.5))
+    add("6   the rest taken up by the ticks after: 95,000 (ref: 5,000)", "≤ 24× (linear 19×)",
+        against(lambda: Ms(g("bench_job_runner", "BM_RunnerStartWithStoredJobs", 100000)
+                           ["rest_taken_up_ms"]),
+                lambda: Ms(g("bench_job_runner", "BM_RunnerStartWithStoredJobs", 10000)
+                           ["rest_taken_up_ms"]), 24.0))
     # 7. Growth that should be linear.
     for fn, what in (("BM_AddListRowAscii", "ASCII"), ("BM_AddListRowChinese", "Chinese")):
         add(f"7 selection panel, 500 {what} rows one by one (ref: 100)", "≤ 7.5× (linear 5×)",

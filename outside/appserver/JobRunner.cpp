@@ -119,58 +119,91 @@ bool TJobRunner::ScheduleOf(const JobRecord& job, TJobSchedule& schedule, std::s
     return TJobSchedule::Repeating(plan, at, schedule, error);
 }
 
-void TJobRunner::Adopt(TRunStamp now)
+bool TJobRunner::Adopt(TRunStamp now)
 {
+    // Accepted jobs are taken up a batch at a time: their records read with one set of
+    // statements, their states written in one transaction. A job that cannot run has its status
+    // set after that commit (the jobs' table is another connection's, which would wait for it).
+    // A tick takes a bounded number, so that a start on a long backlog runs what is due at once.
+    constexpr int kBatch = 1000;
     std::lock_guard guard(storeLock_);
-    for (const auto& fresh : jobs_.JobsWithoutState(lastAdopted_)) {
-        lastAdopted_ = fresh.jobId;
-        JobStateRow state;
-        state.jobId = fresh.jobId;
-        std::optional<JobRecord> job;
+    for (int taken = 0;; taken += kBatch) {
+        if (taken >= kAdoptedPerTick)
+            return true;
+        const auto fresh = jobs_.JobsWithoutState(lastAdopted_, kBatch);
+        if (fresh.empty())
+            return false;
+        lastAdopted_ = fresh.back().jobId;
+        std::vector<std::string> ids;
+        for (const auto& f : fresh)
+            ids.push_back(f.jobId);
+        std::vector<std::optional<JobRecord>> records;
+        std::vector<std::string> unreadable(ids.size());
         try {
-            job = LoadJob(reports_, fresh.jobId);
-        } catch (const StoreError& e) {
-            state.state = "F";
-            state.note = e.what();
-            jobs_.AddState(state);
-            continue;
+            records = reports_.JobsWithRepeats(ids);
+        } catch (const StoreError&) {
+            // One record cannot be read: each on its own, to tell which.
+            records.clear();
+            for (size_t i = 0; i < ids.size(); ++i) {
+                try {
+                    records.push_back(LoadJob(reports_, ids[i]));
+                } catch (const StoreError& e) {
+                    records.emplace_back();
+                    unreadable[i] = e.what();
+                }
+            }
         }
-        if (!job)
-            continue;
-        // A job the window registered with its computer name is run by the window itself (report
-        // design, web report); one that has already ended needs nothing either.
-        if (!job->computer.empty() || job->status == "D" || job->status == "E") {
+        std::vector<JobStateRow> states;
+        std::vector<std::pair<JobRecord, std::string>> cannotRun;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            JobStateRow state;
+            state.jobId = ids[i];
             state.state = "F";
-            state.note = "由客户端直接运行";
-            jobs_.AddState(state);
-            continue;
+            const std::optional<JobRecord>& job = records[i];
+            if (!unreadable[i].empty()) {
+                state.note = unreadable[i];
+                states.push_back(state);
+                continue;
+            }
+            if (!job)
+                continue;
+            // A job the window registered with its computer name is run by the window itself
+            // (report design, web report); one that has already ended needs nothing either.
+            if (!job->computer.empty() || job->status == "D" || job->status == "E") {
+                state.note = "由客户端直接运行";
+                states.push_back(state);
+                continue;
+            }
+            state.lane = !job->repeat && job->mode == 0 ? "Q" : "T";
+            TJobSchedule schedule;
+            std::string error;
+            if (!ScheduleOf(*job, schedule, error) || !schedule.RunAt(0)) {
+                if (error.empty())
+                    error = "周期范围内没有任何运行时间";
+                state.note = error;
+                states.push_back(state);
+                cannotRun.emplace_back(*job, error);
+                continue;
+            }
+            state.state = "W";
+            state.nextRun = *schedule.RunAt(0);
+            states.push_back(state);
         }
-        state.lane = !job->repeat && job->mode == 0 ? "Q" : "T";
-        TJobSchedule schedule;
-        std::string error;
-        if (!ScheduleOf(*job, schedule, error) || !schedule.RunAt(0)) {
-            if (error.empty())
-                error = "周期范围内没有任何运行时间";
-            state.state = "F";
-            state.note = error;
-            jobs_.AddState(state);
-            reports_.UpdateJobStatus(job->jobId, "E", error, Now(now));
-            Log("job " + job->jobId + " cannot run: " + error);
+        jobs_.AddStates(states);
+        for (const auto& [job, error] : cannotRun) {
+            reports_.UpdateJobStatus(job.jobId, "E", error, Now(now));
+            Log("job " + job.jobId + " cannot run: " + error);
             if (options_.notify) {
                 TRunReport report;
-                report.job = *job;
-                report.run.jobId = job->jobId;
+                report.job = job;
+                report.run.jobId = job.jobId;
                 report.run.status = "E";
                 report.run.errorText = error;
                 report.run.started = report.run.ended = Now(now);
                 for (auto& note : options_.notify(report))
                     jobs_.AddNote(note);
             }
-            continue;
         }
-        state.state = "W";
-        state.nextRun = *schedule.RunAt(0);
-        jobs_.AddState(state);
     }
 }
 
@@ -530,11 +563,14 @@ void TJobRunner::Wake()
 
 void TJobRunner::TickLoop()
 {
+    // With new jobs still to take up, the next tick follows at once.
+    bool backlog = false;
     while (!stopping_) {
+        backlog = false;
         try {
             const TRunStamp now = ClockStamp(ClockNow());
             Recover(now);
-            Adopt(now);
+            backlog = Adopt(now);
             {
                 std::lock_guard guard(wakeLock_);
                 queueSignalled_ = true;
@@ -570,7 +606,7 @@ void TJobRunner::TickLoop()
             Log(std::string("job runner: ") + e.what());
         }
         std::unique_lock lock(wakeLock_);
-        wake_.wait_for(lock, std::chrono::milliseconds(options_.tickMilliseconds),
+        wake_.wait_for(lock, std::chrono::milliseconds(backlog ? 0 : options_.tickMilliseconds),
             [this] { return stopping_.load(); });
     }
 }
@@ -601,7 +637,7 @@ bool TJobRunner::WaitIdle(int milliseconds)
             std::lock_guard guard(storeLock_);
             const TRunStamp now = ClockStamp(ClockNow());
             idle = jobs_.Due(now, "Q", 1).empty() && jobs_.Due(now, "T", 1).empty()
-                && jobs_.JobsWithoutState(lastAdopted_).empty() && jobs_.Running().empty();
+                && jobs_.JobsWithoutState(lastAdopted_, 1).empty() && jobs_.Running().empty();
         }
         if (idle)
             return true;

@@ -82,9 +82,12 @@ public:
     TJobRunner(const TJobRunner&) = delete;
     TJobRunner& operator=(const TJobRunner&) = delete;
 
-    // Takes up new jobs, recovers runs of runners that died, then runs what is due now, all on
-    // the calling thread: the queue in order, then the other due runs. Returns the runs made.
+    // One tick on the calling thread: takes up new jobs (at most kAdoptedPerTick of them; the
+    // next tick goes on in the order they were accepted), recovers runs of runners that died,
+    // then runs what is due now: the queue in order, then the other due runs. Returns the runs
+    // made.
     int RunDue();
+    static constexpr int kAdoptedPerTick = 5000;
 
     // Runs in the background: a ticking thread starts timed runs on threads of their own and
     // wakes the queue's thread. Stop waits for the runs under way.
@@ -101,7 +104,8 @@ public:
     const std::string& Owner() const { return owner_; }
 
 private:
-    void Adopt(TRunStamp now);
+    // Takes up to kAdoptedPerTick new jobs; true when more are waiting.
+    bool Adopt(TRunStamp now);
     void Recover(TRunStamp now);
     // Takes the run of `state` and runs it; false when another runner took it.
     bool RunOne(const JobStateRow& state, TRunStamp now);

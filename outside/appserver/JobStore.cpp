@@ -108,23 +108,31 @@ JobStore::~JobStore() { sqlite3_close(db_); }
 
 void JobStore::Exec(const char* sql) const { SqlExec(db_, sql); }
 
-std::vector<JobStore::NewJob> JobStore::JobsWithoutState(const std::string& afterJobId) const
+std::vector<JobStore::NewJob> JobStore::JobsWithoutState(
+    const std::string& afterJobId, int limit) const
 {
     SqlStatement s(db_,
         "SELECT J.JOBID, J.STATUS FROM JOBS J WHERE J.JOBID > ?"
-        " AND NOT EXISTS (SELECT 1 FROM JOBSTATE S WHERE S.JOBID = J.JOBID) ORDER BY J.JOBID");
-    s.Bind(afterJobId);
+        " AND NOT EXISTS (SELECT 1 FROM JOBSTATE S WHERE S.JOBID = J.JOBID) ORDER BY J.JOBID"
+        " LIMIT ?");
+    s.Bind(afterJobId).Bind(int64_t(limit));
     std::vector<NewJob> jobs;
     while (s.Step())
         jobs.push_back({ s.Text(0), s.Text(1) });
     return jobs;
 }
 
-void JobStore::AddState(const JobStateRow& row)
+void JobStore::AddState(const JobStateRow& row) { AddStates({ row }); }
+
+void JobStore::AddStates(const std::vector<JobStateRow>& rows)
 {
+    SqlTransaction t(db_);
     SqlStatement s(db_, "INSERT OR IGNORE INTO JOBSTATE VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    s.Bind(row.jobId).Bind(row.state).Bind(row.nextRun).Bind(row.runIndex);
-    s.Bind(int64_t(row.fails)).Bind(row.owner).Bind(row.note).Bind(row.lane).Step();
+    for (const JobStateRow& row : rows) {
+        s.Reset().Bind(row.jobId).Bind(row.state).Bind(row.nextRun).Bind(row.runIndex);
+        s.Bind(int64_t(row.fails)).Bind(row.owner).Bind(row.note).Bind(row.lane).Step();
+    }
+    t.Commit();
 }
 
 std::optional<JobStateRow> JobStore::State(const std::string& jobId) const

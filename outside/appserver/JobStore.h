@@ -69,13 +69,16 @@ public:
     JobStore(const JobStore&) = delete;
     JobStore& operator=(const JobStore&) = delete;
 
-    // Accepted jobs the runner has not taken up yet, after `afterJobId` in identifier order.
+    // Accepted jobs the runner has not taken up yet, after `afterJobId` in identifier order, at
+    // most `limit` of them.
     struct NewJob {
         std::string jobId;
         std::string status; // of JOBS
     };
-    std::vector<NewJob> JobsWithoutState(const std::string& afterJobId) const;
+    std::vector<NewJob> JobsWithoutState(const std::string& afterJobId, int limit) const;
     void AddState(const JobStateRow& row);
+    // The states of a batch of jobs, in one transaction.
+    void AddStates(const std::vector<JobStateRow>& rows);
     std::optional<JobStateRow> State(const std::string& jobId) const;
 
     // Waiting jobs of a lane whose next run is at or before `now`, earliest first (the queue in

@@ -302,35 +302,68 @@ std::optional<JobRecord> ReportStore::Job(const std::string& jobId) const
     return ReadJob(s);
 }
 
+namespace {
+
+    constexpr const char* kRepeatSql = "SELECT * FROM REPEATS WHERE JOBID = ?";
+    constexpr const char* kRulesSql
+        = "SELECT RULETEXT FROM REPEATRULES WHERE JOBID = ? ORDER BY POSITION";
+
+    std::optional<RepeatRecord> ReadRepeat(
+        SqlStatement& s, SqlStatement& rules, const std::string& jobId)
+    {
+        s.Reset().Bind(jobId);
+        if (!s.Step())
+            return std::nullopt;
+        RepeatRecord r;
+        r.flag = s.Text(1);
+        r.runTime = s.Text(2);
+        r.scheduleKind = static_cast<int>(s.Int(3));
+        r.every = s.Text(4);
+        r.weekday = static_cast<int>(s.Int(5));
+        r.monthMode = static_cast<int>(s.Int(6));
+        r.dayOfMonth = s.Text(7);
+        r.ordinal = static_cast<int>(s.Int(8));
+        r.rangeKind = static_cast<int>(s.Int(9));
+        r.startDate = s.Text(10);
+        r.times = s.Text(11);
+        r.endDate = s.Text(12);
+        try {
+            r.schedule = DecodeValue(s.Blob(13));
+        } catch (const VariantStreamError& e) {
+            throw StoreError("The schedule of job " + jobId + " cannot be read: " + e.what());
+        }
+        rules.Reset().Bind(jobId);
+        while (rules.Step())
+            r.rules.push_back(rules.Text(0));
+        return r;
+    }
+
+} // namespace
+
 std::optional<RepeatRecord> ReportStore::Repeat(const std::string& jobId) const
 {
-    SqlStatement s(db_, "SELECT * FROM REPEATS WHERE JOBID = ?");
-    s.Bind(jobId);
-    if (!s.Step())
-        return std::nullopt;
-    RepeatRecord r;
-    r.flag = s.Text(1);
-    r.runTime = s.Text(2);
-    r.scheduleKind = static_cast<int>(s.Int(3));
-    r.every = s.Text(4);
-    r.weekday = static_cast<int>(s.Int(5));
-    r.monthMode = static_cast<int>(s.Int(6));
-    r.dayOfMonth = s.Text(7);
-    r.ordinal = static_cast<int>(s.Int(8));
-    r.rangeKind = static_cast<int>(s.Int(9));
-    r.startDate = s.Text(10);
-    r.times = s.Text(11);
-    r.endDate = s.Text(12);
-    try {
-        r.schedule = DecodeValue(s.Blob(13));
-    } catch (const VariantStreamError& e) {
-        throw StoreError("The schedule of job " + jobId + " cannot be read: " + e.what());
+    SqlStatement s(db_, kRepeatSql), rules(db_, kRulesSql);
+    return ReadRepeat(s, rules, jobId);
+}
+
+std::vector<std::optional<JobRecord>> ReportStore::JobsWithRepeats(
+    const std::vector<std::string>& jobIds) const
+{
+    SqlStatement job(db_, "SELECT * FROM JOBS WHERE JOBID = ?");
+    SqlStatement repeat(db_, kRepeatSql), rules(db_, kRulesSql);
+    std::vector<std::optional<JobRecord>> jobs;
+    jobs.reserve(jobIds.size());
+    for (const std::string& id : jobIds) {
+        job.Reset().Bind(id);
+        if (!job.Step()) {
+            jobs.emplace_back();
+            continue;
+        }
+        JobRecord j = ReadJob(job);
+        j.repeat = ReadRepeat(repeat, rules, id);
+        jobs.push_back(std::move(j));
     }
-    SqlStatement rules(db_, "SELECT RULETEXT FROM REPEATRULES WHERE JOBID = ? ORDER BY POSITION");
-    rules.Bind(jobId);
-    while (rules.Step())
-        r.rules.push_back(rules.Text(0));
-    return r;
+    return jobs;
 }
 
 std::vector<std::string> ReportStore::JobIds() const

@@ -138,6 +138,10 @@ public:
     std::optional<JobRecord> Job(const std::string& jobId) const;
     // The repeat part of a repeating job; nothing for any other job.
     std::optional<RepeatRecord> Repeat(const std::string& jobId) const;
+    // Jobs with their repeat parts, read with one set of statements for all of them (the job
+    // runner takes up thousands at a time); nothing in the place of a job that is not stored.
+    std::vector<std::optional<JobRecord>> JobsWithRepeats(
+        const std::vector<std::string>& jobIds) const;
     std::vector<std::string> JobIds() const;
     bool UpdateJobStatus(const std::string& jobId, const std::string& status,
         const std::string& errorText, const std::string& when);

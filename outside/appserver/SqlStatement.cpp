@@ -60,6 +60,14 @@ SqlStatement& SqlStatement::BindBlob(const std::string& bytes)
     return *this;
 }
 
+SqlStatement& SqlStatement::Reset()
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    next_ = 0;
+    return *this;
+}
+
 bool SqlStatement::Step()
 {
     const int rc = sqlite3_step(stmt_);

@@ -24,6 +24,8 @@ public:
     SqlStatement& BindBlob(const std::string& bytes);
     // True while there is a row.
     bool Step();
+    // Ready to run again with new values bound from the first.
+    SqlStatement& Reset();
     std::string Text(int col) const;
     std::string Blob(int col) const;
     int64_t Int(int col) const { return sqlite3_column_int64(stmt_, col); }

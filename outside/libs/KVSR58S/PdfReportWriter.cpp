@@ -1,10 +1,10 @@
 #include "PdfReportWriter.h"
 
 #include "ReportColumns.h"
+#include "ShapedText.h"
 
 #include <QFile>
 #include <QFont>
-#include <QFontMetrics>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -65,15 +64,6 @@ namespace {
     }
 
     constexpr int kWrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
-
-    // Lines `text` takes in `width` pixels when it wraps.
-    int WrappedLines(const QFontMetrics& fm, const QString& text, int width)
-    {
-        if (text.isEmpty() || fm.horizontalAdvance(text) <= width)
-            return 1;
-        const QRect r = fm.boundingRect(QRect(0, 0, std::max(width, 1), 100000), kWrapFlags, text);
-        return std::max(1, (r.height() + fm.lineSpacing() - 1) / fm.lineSpacing());
-    }
 
     enum class RowKind { Group, GroupContinued, Line, Subtotal, Spacer, Total };
 
@@ -183,9 +173,8 @@ namespace {
                 y = PaintConditions(p, y);
             y = PaintColumnTitles(p, y);
             if (first && m_.groups.empty()) {
-                p.setFont(Font(13));
-                p.drawText(QRect(area_.left(), y, area_.width(), rowHeight_ * 2), Qt::AlignCenter,
-                    QStringLiteral("没有符合条件的进货或退货资料。"));
+                text_.Draw(p, Font(13), QRect(area_.left(), y, area_.width(), rowHeight_ * 2),
+                    Qt::AlignCenter, QStringLiteral("没有符合条件的进货或退货资料。"));
                 y += rowHeight_ * 2;
             }
             for (const Row& r : page.rows) {
@@ -210,7 +199,9 @@ namespace {
         std::unordered_map<const ReceiptLine*, std::vector<QString>> texts_;
         int pixels_ = kBodyPixels;
         QFont body_, bold_;
-        std::optional<QFontMetrics> bodyMetrics_, boldMetrics_;
+        // Every text is shaped and measured once, for the columns' widths, the rows' heights and
+        // the drawing alike.
+        mutable ShapedText text_;
         int rowHeight_ = 20, lineSpacing_ = 16;
         QRect area_;
         std::vector<std::pair<int, int>> edges_;
@@ -226,37 +217,32 @@ namespace {
         {
             body_ = Font(pixels_);
             bold_ = Font(pixels_, true);
-            bodyMetrics_.emplace(body_);
-            boldMetrics_.emplace(bold_);
-            lineSpacing_ = bodyMetrics_->lineSpacing();
+            lineSpacing_ = text_.Metrics(body_).lineSpacing();
             rowHeight_ = std::max(lineSpacing_ + 4, pixels_ * 5 / 3);
             const size_t n = cols_.size();
             std::vector<int> natural(n), least(n);
             for (size_t i = 0; i < n; ++i)
-                natural[i] = boldMetrics_->horizontalAdvance(Q(cols_[i].title));
+                natural[i] = text_.Advance(bold_, Q(cols_[i].title));
             for (const auto& [line, cells] : texts_)
                 for (size_t i = 0; i < n; ++i)
-                    natural[i] = std::max(natural[i], bodyMetrics_->horizontalAdvance(cells[i]));
+                    natural[i] = std::max(natural[i], text_.Advance(body_, cells[i]));
             auto totals = [&](const ReportTotals& t) {
                 for (size_t row = 0; row < TotalsRows(m_, t); ++row) {
                     const auto cells = TotalsRow(cols_, m_, t, row);
                     for (size_t i = 0; i < n; ++i)
-                        natural[i] = std::max(
-                            natural[i], boldMetrics_->horizontalAdvance(Q(cells[i].text)));
+                        natural[i] = std::max(natural[i], text_.Advance(bold_, Q(cells[i].text)));
                 }
             };
             for (const auto& g : m_.groups)
                 totals(g.totals);
             totals(m_.totals);
-            const int fourChars = boldMetrics_->horizontalAdvance(QStringLiteral("品品品品"));
+            const int fourChars = text_.Advance(bold_, QStringLiteral("品品品品"));
             int fixed = 0, leastWrap = 0, naturalWrap = 0;
             for (size_t i = 0; i < n; ++i) {
                 natural[i] += kPad;
-                least[i] = cols_[i].wraps
-                    ? std::min(natural[i],
-                        std::max(boldMetrics_->horizontalAdvance(Q(cols_[i].title)), fourChars)
-                            + kPad)
-                    : natural[i];
+                least[i] = cols_[i].wraps ? std::min(natural[i],
+                               std::max(text_.Advance(bold_, Q(cols_[i].title)), fourChars) + kPad)
+                                          : natural[i];
                 if (cols_[i].wraps) {
                     leastWrap += least[i];
                     naturalWrap += natural[i];
@@ -318,14 +304,13 @@ namespace {
                 return 8;
             case RowKind::Group:
             case RowKind::GroupContinued:
-                return Lines(boldMetrics_, GroupText(r), area_.width() - kPad);
+                return Lines(bold_, GroupText(r), area_.width() - kPad);
             case RowKind::Line: {
                 const auto& cells = texts_.at(r.line);
                 int lines = 1;
                 for (size_t i = 0; i < cols_.size(); ++i)
                     if (cols_[i].wraps)
-                        lines
-                            = std::max(lines, WrappedLines(*bodyMetrics_, cells[i], CellWidth(i)));
+                        lines = std::max(lines, text_.WrappedLines(body_, cells[i], CellWidth(i)));
                 return rowHeight_ + (lines - 1) * lineSpacing_;
             }
             case RowKind::Subtotal:
@@ -333,7 +318,7 @@ namespace {
                 const bool total = r.kind == RowKind::Total;
                 const ReportTotals& t = total ? m_.totals : r.group->totals;
                 const int rows = static_cast<int>(TotalsRows(m_, t));
-                const int label = WrappedLines(*boldMetrics_, Q(Label(r)), LabelWidth());
+                const int label = text_.WrappedLines(bold_, Q(Label(r)), LabelWidth());
                 return std::max(rows * rowHeight_, rowHeight_ + (label - 1) * lineSpacing_)
                     + (total ? 4 : 0);
             }
@@ -341,9 +326,9 @@ namespace {
             return rowHeight_;
         }
 
-        int Lines(const std::optional<QFontMetrics>& fm, const QString& text, int width) const
+        int Lines(const QFont& font, const QString& text, int width) const
         {
-            return rowHeight_ + (WrappedLines(*fm, text, width) - 1) * lineSpacing_;
+            return rowHeight_ + (text_.WrappedLines(font, text, width) - 1) * lineSpacing_;
         }
 
         std::string Label(const Row& r) const
@@ -363,13 +348,13 @@ namespace {
 
         void LayOutConditions()
         {
-            const QFontMetrics fm(Font(12));
+            const QFont font = Font(12);
             const int x = area_.left() + 4, w = area_.width() - 8, colW = w / 3;
-            const int line = fm.lineSpacing(), row = std::max(18, line + 2);
+            const int line = text_.Metrics(font).lineSpacing(), row = std::max(18, line + 2);
             int y = 4, slot = 0;
             for (const auto& [label, value] : m_.conditions) {
                 const QString text = Q(label) + QStringLiteral("：") + Q(value);
-                if (fm.horizontalAdvance(text) <= colW - 8) {
+                if (text_.Advance(font, text) <= colW - 8) {
                     conditions_.push_back({ QRect(x + slot * colW, y, colW - 8, row), text });
                     if (++slot == 3) {
                         slot = 0;
@@ -381,7 +366,7 @@ namespace {
                     slot = 0;
                     y += row;
                 }
-                const int h = row + (WrappedLines(fm, text, w) - 1) * line;
+                const int h = row + (text_.WrappedLines(font, text, w) - 1) * line;
                 conditions_.push_back({ QRect(x, y, w, h), text });
                 y += h;
             }
@@ -408,14 +393,14 @@ namespace {
         {
             const int x = area_.left(), w = area_.width();
             p.setPen(Qt::black);
-            p.setFont(Font(16, true));
-            p.drawText(QRect(x, 0, w, 24), Qt::AlignHCenter | Qt::AlignVCenter, Q(m_.company));
-            p.setFont(Font(22, true));
-            p.drawText(QRect(x, 24, w, 32), Qt::AlignHCenter | Qt::AlignVCenter, Q(m_.title));
-            p.setFont(Font(12));
-            p.drawText(QRect(x, 56, w, 22), Qt::AlignLeft | Qt::AlignVCenter,
+            text_.Draw(p, Font(16, true), QRect(x, 0, w, 24), Qt::AlignHCenter | Qt::AlignVCenter,
+                Q(m_.company));
+            text_.Draw(p, Font(22, true), QRect(x, 24, w, 32), Qt::AlignHCenter | Qt::AlignVCenter,
+                Q(m_.title));
+            const QFont font = Font(12);
+            text_.Draw(p, font, QRect(x, 56, w, 22), Qt::AlignLeft | Qt::AlignVCenter,
                 QStringLiteral("打印日期：") + Q(m_.printDate));
-            p.drawText(QRect(x, 56, w, 22), Qt::AlignRight | Qt::AlignVCenter,
+            text_.Draw(p, font, QRect(x, 56, w, 22), Qt::AlignRight | Qt::AlignVCenter,
                 QStringLiteral("第 %1 页，共 %2 页").arg(number).arg(count));
             p.drawLine(x, 80, x + w, 80);
             p.drawLine(x, 82, x + w, 82);
@@ -423,29 +408,31 @@ namespace {
 
         int PaintConditions(QPainter& p, int y) const
         {
-            p.setFont(Font(12));
+            const QFont font = Font(12);
+            const int oneLine = std::max(18, text_.Metrics(font).lineSpacing() + 2);
             for (const auto& c : conditions_) {
                 const QRect box = c.box.translated(0, y);
-                if (box.height() <= std::max(18, p.fontMetrics().lineSpacing() + 2))
-                    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, c.text);
+                if (box.height() <= oneLine)
+                    text_.Draw(p, font, box, Qt::AlignLeft | Qt::AlignVCenter, c.text);
                 else
-                    p.drawText(box.adjusted(0, 1, 0, 0), kWrapFlags, c.text);
+                    text_.Draw(p, font, box.adjusted(0, 1, 0, 0), kWrapFlags, c.text);
             }
             return y + conditionsHeight_;
         }
 
         // A cell's text, whole: single-line texts centred in the row's first line, wrapping
         // ones from its top.
-        void Cell(
-            QPainter& p, size_t col, int y, const QString& text, bool right, int height = 0) const
+        void Cell(QPainter& p, const QFont& font, size_t col, int y, const QString& text,
+            bool right, int height = 0) const
         {
             const auto [l, r] = edges_[col];
             if (cols_[col].wraps && height > rowHeight_) {
-                p.drawText(QRect(l + 3, y + (rowHeight_ - lineSpacing_) / 2, r - l - kPad, height),
+                text_.Draw(p, font,
+                    QRect(l + 3, y + (rowHeight_ - lineSpacing_) / 2, r - l - kPad, height),
                     kWrapFlags, text);
                 return;
             }
-            p.drawText(QRect(l + 3, y, r - l - kPad, rowHeight_),
+            text_.Draw(p, font, QRect(l + 3, y, r - l - kPad, rowHeight_),
                 (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextDontClip,
                 text);
         }
@@ -456,10 +443,9 @@ namespace {
             p.setPen(Qt::black);
             p.drawLine(area_.left(), y, area_.right(), y);
             p.drawLine(area_.left(), y + kHeaderRow, area_.right(), y + kHeaderRow);
-            p.setFont(bold_);
             for (size_t i = 0; i < cols_.size(); ++i) {
                 const auto [l, r] = edges_[i];
-                p.drawText(QRect(l + 3, y, r - l - kPad, kHeaderRow),
+                text_.Draw(p, bold_, QRect(l + 3, y, r - l - kPad, kHeaderRow),
                     (cols_[i].Numeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter
                         | Qt::TextDontClip,
                     Q(cols_[i].title));
@@ -473,17 +459,18 @@ namespace {
             case RowKind::Group:
             case RowKind::GroupContinued:
                 p.setPen(Qt::black);
-                p.setFont(bold_);
-                p.drawText(QRect(area_.left() + 3, y + (rowHeight_ - lineSpacing_) / 2,
-                               area_.width() - kPad, r.height),
+                text_.Draw(p, bold_,
+                    QRect(area_.left() + 3, y + (rowHeight_ - lineSpacing_) / 2,
+                        area_.width() - kPad, r.height),
                     kWrapFlags, GroupText(r));
                 break;
             case RowKind::Line: {
-                p.setFont(body_);
                 p.setPen(r.line->isReturn ? QColor(160, 0, 0) : QColor(Qt::black));
                 const auto& cells = texts_.at(r.line);
+                text_.Hold();
                 for (size_t i = 0; i < cols_.size(); ++i)
-                    Cell(p, i, y, cells[i], cols_[i].Numeric(), r.height);
+                    Cell(p, body_, i, y, cells[i], cols_[i].Numeric(), r.height);
+                text_.Release(p);
                 p.setPen(QColor(200, 200, 200));
                 p.drawLine(area_.left(), y + r.height, area_.right(), y + r.height);
                 break;
@@ -496,17 +483,17 @@ namespace {
                 p.drawLine(area_.left(), y, area_.right(), y);
                 if (total)
                     p.drawLine(area_.left(), y + 2, area_.right(), y + 2);
-                p.setFont(bold_);
                 const int top = total ? y + 2 : y;
-                p.drawText(QRect(area_.left() + 3, top + (rowHeight_ - lineSpacing_) / 2,
-                               LabelWidth(), r.height),
+                text_.Draw(p, bold_,
+                    QRect(area_.left() + 3, top + (rowHeight_ - lineSpacing_) / 2, LabelWidth(),
+                        r.height),
                     kWrapFlags, Q(Label(r)));
                 for (size_t row = 0; row < TotalsRows(m_, t); ++row) {
                     const auto cells = TotalsRow(cols_, m_, t, row);
                     const int ry = top + static_cast<int>(row) * rowHeight_;
                     for (size_t i = static_cast<size_t>(qtyColumn_); i < cols_.size(); ++i)
                         if (!cells[i].text.empty())
-                            Cell(p, i, ry, Q(cells[i].text), cols_[i].Numeric());
+                            Cell(p, bold_, i, ry, Q(cells[i].text), cols_[i].Numeric());
                 }
                 break;
             }
@@ -520,11 +507,11 @@ namespace {
             if (m_.signOff.lines.empty())
                 return;
             p.setPen(Qt::black);
-            p.setFont(Font(13));
+            const QFont font = Font(13);
             const int n = static_cast<int>(m_.signOff.lines.size());
             const int w = area_.width() / n;
             for (int i = 0; i < n; ++i)
-                p.drawText(QRect(area_.left() + i * w + 8, y + 8, w - 16, 24),
+                text_.Draw(p, font, QRect(area_.left() + i * w + 8, y + 8, w - 16, 24),
                     Qt::AlignLeft | Qt::AlignVCenter, Q(m_.signOff.lines[static_cast<size_t>(i)]));
         }
 
@@ -534,10 +521,10 @@ namespace {
                 return;
             p.setPen(QColor(60, 60, 60));
             p.drawLine(area_.left(), y + 3, area_.right(), y + 3);
-            p.setFont(Font(11));
+            const QFont font = Font(11);
             int ly = y + 6;
             for (const auto& line : m_.footer.lines) {
-                p.drawText(QRect(area_.left() + 3, ly, area_.width(), kNoteLine),
+                text_.Draw(p, font, QRect(area_.left() + 3, ly, area_.width(), kNoteLine),
                     Qt::AlignLeft | Qt::AlignVCenter, Q(line));
                 ly += kNoteLine;
             }
@@ -594,6 +581,8 @@ bool WriteReportPdf(
         return false;
     }
     lap(times ? &times->finishing : nullptr);
+    if (times)
+        times->pages = static_cast<int>(pages.size());
     return true;
 }
 

@@ -14,6 +14,7 @@ namespace zrv {
 // PDF writer, and finishing the file (fonts embedded, cross-reference written).
 struct PdfWriteTimes {
     double layout = 0, drawing = 0, finishing = 0;
+    int pages = 0;
 };
 
 // False with `error` when the file cannot be written. `times`, when given, receives the split.

@@ -1139,6 +1139,8 @@ bool TfrmBaseGene::RestoreScheme(const std::string& fieldList, const std::string
 
 bool TfrmBaseGene::LoadSchemeList() { return pane_.Load(); }
 
+bool TfrmBaseGene::ShowSavedScheme() { return pane_.ShowSaved(); }
+
 bool TfrmBaseGene::AfterSchemeRestored() { return true; }
 
 void TfrmBaseGene::BeforeRestoreValue(TComponent*, const std::string&) { }

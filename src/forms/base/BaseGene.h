@@ -277,6 +277,9 @@ public:
     virtual bool SaveScheme(const std::string& fieldList, const std::string& name, bool replace);
     bool RestoreScheme(const std::string& fieldList, const std::string& valueText) override;
     virtual bool LoadSchemeList();
+    // After a save: the list shows the saved scheme in its place, as a reload would, without
+    // asking the server for every scheme again (reloads when the list and the data differ).
+    bool ShowSavedScheme();
     bool AfterSchemeRestored() override;
     virtual void RunByMode(int mode);
     void BeforeRestoreValue(TComponent* component, const std::string& line) override;

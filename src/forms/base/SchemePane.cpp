@@ -119,21 +119,52 @@ bool TSchemePane::Load()
     list->Items()->Clear();
     const std::vector<TSchemeListRow> rows = store_.Load(server);
     list->Items()->BeginUpdate();
-    for (const TSchemeListRow& row : rows) {
-        TListItem* item = list->Items()->Add();
-        item->SetImageIndex(0);
-        item->SetCaption(row.name);
-        const double day = CompactToDate(row.createDate);
-        item->SubItems()->Add(day != 0 ? DateToOrderedStr(1, "/", day) : row.createDate);
-    }
+    for (const TSchemeListRow& row : rows)
+        ShowRow(list->Items()->Add(), row);
     list->Items()->EndUpdate();
-    // A name or date wider than its header is not cut off.
-    const QAbstractItemView* view = list->TreeWidget();
-    for (size_t i = 0; i < headerWidths.size(); ++i)
-        list->Columns()
-            ->Items(static_cast<int>(i))
-            ->SetWidth(std::max(headerWidths[i], view->sizeHintForColumn(static_cast<int>(i))));
+    FitColumns(headerWidths);
     return true;
+}
+
+bool TSchemePane::ShowSaved()
+{
+    const TClientDataSet* data = store_.DataSet();
+    TListItems* items = c_.lstCondition->Items();
+    const int at = data && data->Active() ? data->RecNo() - 1 : -1;
+    if (at < 0 || items->Count() < data->RecordCount() - 1 || items->Count() > data->RecordCount())
+        return Load();
+    const TSchemeListRow row = store_.Current();
+    const bool added = items->Count() < data->RecordCount();
+    if (!added && items->Item(at)->Caption() != row.name)
+        return Load();
+    ShowRow(added ? items->Insert(at) : items->Item(at), row);
+    std::vector<int> widths;
+    for (int i = 0; i < 2 && i < c_.lstCondition->Columns()->Count(); ++i)
+        widths.push_back(c_.lstCondition->Columns()->Items(i)->Width());
+    FitColumns(widths);
+    return true;
+}
+
+void TSchemePane::ShowRow(TListItem* item, const TSchemeListRow& row)
+{
+    item->SetImageIndex(0);
+    item->SetCaption(row.name);
+    const double day = CompactToDate(row.createDate);
+    const std::string date = day != 0 ? DateToOrderedStr(1, "/", day) : row.createDate;
+    if (item->SubItems()->Count() > 0)
+        item->SubItems()->Put(0, date);
+    else
+        item->SubItems()->Add(date);
+}
+
+// A name or date wider than its column is not cut off.
+void TSchemePane::FitColumns(const std::vector<int>& least)
+{
+    const QAbstractItemView* view = c_.lstCondition->TreeWidget();
+    for (size_t i = 0; i < least.size(); ++i)
+        c_.lstCondition->Columns()
+            ->Items(static_cast<int>(i))
+            ->SetWidth(std::max(least[i], view->sizeHintForColumn(static_cast<int>(i))));
 }
 
 void TSchemePane::RestoreSelected()

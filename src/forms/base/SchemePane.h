@@ -14,6 +14,7 @@
 #include "platform/components/TypeInfo.h"
 
 #include <string>
+#include <vector>
 
 namespace zrv {
 
@@ -80,6 +81,9 @@ public:
     // Fills the list from the server; false when there is no server to ask. What the server
     // raises goes to the caller.
     bool Load();
+    // After a save: the saved scheme takes its place in the list, as a reload would put it,
+    // without asking the server for every scheme again (reloads when list and data differ).
+    bool ShowSaved();
     // The chosen scheme into the window (a message when none is chosen).
     void RestoreSelected();
     // Asks, deletes the chosen scheme on the server and reloads the list; raises the server's
@@ -95,6 +99,9 @@ public:
     void NextView();
 
 private:
+    void ShowRow(TListItem* item, const TSchemeListRow& row);
+    void FitColumns(const std::vector<int>& least);
+
     TSchemePaneControls& c_;
     TSchemeWindow& window_;
     TSchemeStore& store_;

@@ -2,6 +2,7 @@
 
 #include "forms/base/BaseSession.h"
 #include "forms/base/ServerCalls.h"
+#include "platform/CodePage.h"
 #include "platform/components/ClientDataSet.h"
 
 namespace zrv {
@@ -24,7 +25,23 @@ std::string TSchemeStore::Save(const Variant& server, const std::string& name,
         = Variant::ArrayOf({ Variant::Wide(ServerName(name)), Variant::Wide(session_.UserID),
             Variant::Wide(today), Variant::Wide(session_.ModuleID), Variant::Wide(fieldList),
             Variant::Wide(session_.ToDatabase(Variant(valueText)).ToString()), Variant(replace) });
-    return ServerCalls::InsertConTable(server, scheme);
+    const std::string reply = ServerCalls::InsertConTable(server, scheme);
+    if (!reply.empty() || !dataSet_ || !dataSet_->Active())
+        return reply;
+    // The loaded list takes the scheme as the server stored it, without listing them all again.
+    if (!dataSet_->FindKey(Key(name).Items())) {
+        dataSet_->Append();
+        dataSet_->FieldByName("NCONDITION")->SetAsString(scheme[0].ToString());
+        dataSet_->FieldByName("CREATOR")->SetAsString(session_.UserID);
+        dataSet_->FieldByName("PROGRAMME")->SetAsString(UpperCase(session_.ModuleID));
+    } else {
+        dataSet_->Edit();
+    }
+    dataSet_->FieldByName("CREATE_DATE")->SetAsString(today);
+    dataSet_->FieldByName("SCONDITION")->SetAsString(fieldList);
+    dataSet_->FieldByName("VCONDITION")->SetAsString(scheme[5].ToString());
+    dataSet_->Post();
+    return reply;
 }
 
 std::vector<TSchemeListRow> TSchemeStore::Load(const Variant& server)
@@ -35,12 +52,17 @@ std::vector<TSchemeListRow> TSchemeStore::Load(const Variant& server)
     dataSet_->Close();
     dataSet_->Open();
     std::vector<TSchemeListRow> rows;
-    TField* name = dataSet_->FieldByName("NCONDITION");
-    TField* created = dataSet_->FieldByName("CREATE_DATE");
     for (dataSet_->First(); !dataSet_->Eof(); dataSet_->Next())
-        rows.push_back(
-            { session_.FromDatabase(Variant(name->AsString())).ToString(), created->AsString() });
+        rows.push_back(Current());
     return rows;
+}
+
+TSchemeListRow TSchemeStore::Current() const
+{
+    return {
+        session_.FromDatabase(Variant(dataSet_->FieldByName("NCONDITION")->AsString())).ToString(),
+        dataSet_->FieldByName("CREATE_DATE")->AsString()
+    };
 }
 
 Variant TSchemeStore::Key(const std::string& name) const

@@ -38,10 +38,13 @@ public:
     // The name as the server stores it.
     std::string ServerName(const std::string& name) const;
 
+    // On success a loaded list takes the scheme too, in its place: no need to load it again.
     std::string Save(const Variant& server, const std::string& name, const std::string& today,
         const std::string& fieldList, const std::string& valueText, bool replace) const;
     // Selects the user's schemes, reopens the data set and lists its rows in the data set's order.
     std::vector<TSchemeListRow> Load(const Variant& server);
+    // The data set's row at its cursor.
+    TSchemeListRow Current() const;
     // The loaded scheme of that name (the data set stays on its row); nothing when none is.
     bool Find(const std::string& name, TSchemeContent& content) const;
     std::string Delete(const Variant& server, const std::string& name) const;

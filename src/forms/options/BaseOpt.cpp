@@ -303,10 +303,13 @@ void TfrmBaseOpt::SaveSchemeFromPane()
     const std::string name = answer.IsArray() ? answer[0].ToString() : std::string();
     if (name.empty())
         return;
-    const bool saved = SaveScheme(schemeFieldList_, name, answer[2].ToBool());
-    // The list is reloaded either way; a failed save says why first.
-    if (!saved)
-        ShowDialogBox(schemeSaveError_, TMsgDlgType::mtError, mbOKOnly);
+    // A saved scheme takes its place in the list; after a failed one (which says why first)
+    // the list is read again.
+    if (SaveScheme(schemeFieldList_, name, answer[2].ToBool())) {
+        ShowSavedScheme();
+        return;
+    }
+    ShowDialogBox(schemeSaveError_, TMsgDlgType::mtError, mbOKOnly);
     LoadSchemeList();
 }
 

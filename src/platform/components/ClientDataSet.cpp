@@ -237,6 +237,7 @@ void TClientDataSet::Close()
     rows_.clear();
     order_.clear();
     editBuffer_.clear();
+    appending_ = false;
     pos_ = 0;
 }
 
@@ -297,6 +298,17 @@ std::vector<int> TClientDataSet::IndexColumns() const
     return columns;
 }
 
+bool TClientDataSet::Before(size_t a, size_t b, const std::vector<int>& columns) const
+{
+    for (int c : columns) {
+        const std::string x = KeyText(rows_[a][static_cast<size_t>(c)]);
+        const std::string y = KeyText(rows_[b][static_cast<size_t>(c)]);
+        if (x != y)
+            return x < y;
+    }
+    return a < b;
+}
+
 void TClientDataSet::Reorder()
 {
     const size_t current = Eof() ? rows_.size() : order_[static_cast<size_t>(pos_)];
@@ -305,15 +317,8 @@ void TClientDataSet::Reorder()
         order_[i] = i;
     const std::vector<int> columns = IndexColumns();
     if (!columns.empty())
-        std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
-            for (int c : columns) {
-                const std::string x = KeyText(rows_[a][static_cast<size_t>(c)]);
-                const std::string y = KeyText(rows_[b][static_cast<size_t>(c)]);
-                if (x != y)
-                    return x < y;
-            }
-            return false;
-        });
+        std::sort(order_.begin(), order_.end(),
+            [&](size_t a, size_t b) { return Before(a, b, columns); });
     auto it = std::find(order_.begin(), order_.end(), current);
     pos_ = it == order_.end() ? 0 : static_cast<int>(it - order_.begin());
 }
@@ -339,17 +344,24 @@ bool TClientDataSet::FindKey(const std::vector<Variant>& values)
         throw EDatabaseError(Name() + ": No index currently active");
     if (values.size() > columns.size())
         throw EDatabaseError(Name() + ": Too many key values");
-    for (size_t i = 0; i < order_.size(); ++i) {
-        const std::vector<Variant>& row = rows_[order_[i]];
-        bool match = true;
-        for (size_t k = 0; k < values.size() && match; ++k)
-            match = KeyText(row[static_cast<size_t>(columns[k])]) == KeyText(values[k]);
-        if (match) {
-            pos_ = static_cast<int>(i);
-            return true;
+    std::vector<std::string> key;
+    for (const Variant& v : values)
+        key.push_back(KeyText(v));
+    // The rows are in the index's order: the first whose leading fields are not below the key.
+    auto compare = [&](size_t row) {
+        for (size_t k = 0; k < key.size(); ++k) {
+            const int c = KeyText(rows_[row][static_cast<size_t>(columns[k])]).compare(key[k]);
+            if (c != 0)
+                return c;
         }
-    }
-    return false;
+        return 0;
+    };
+    const auto at = std::partition_point(
+        order_.begin(), order_.end(), [&](size_t row) { return compare(row) < 0; });
+    if (at == order_.end() || compare(*at) != 0)
+        return false;
+    pos_ = static_cast<int>(at - order_.begin());
+    return true;
 }
 
 void TClientDataSet::Edit()
@@ -363,21 +375,56 @@ void TClientDataSet::Edit()
     state_ = TDataSetState::dsEdit;
 }
 
+void TClientDataSet::Append()
+{
+    CheckActive();
+    if (state_ == TDataSetState::dsEdit)
+        Post();
+    rows_.emplace_back(fields_.size());
+    order_.push_back(rows_.size() - 1);
+    pos_ = static_cast<int>(order_.size() - 1);
+    editBuffer_.clear();
+    appending_ = true;
+    state_ = TDataSetState::dsEdit;
+}
+
 void TClientDataSet::Post()
 {
     if (state_ != TDataSetState::dsEdit)
         return;
+    // Only a row whose key changed moves; the others stay where the index has them.
+    const size_t row = order_[static_cast<size_t>(pos_)];
+    const std::vector<int> columns = IndexColumns();
+    bool moved = appending_;
+    for (size_t i = 0; i < columns.size() && !moved; ++i) {
+        const auto c = static_cast<size_t>(columns[i]);
+        moved = KeyText(editBuffer_[c]) != KeyText(rows_[row][c]);
+    }
     state_ = TDataSetState::dsBrowse;
     editBuffer_.clear();
-    Reorder(); // a key field may have changed: the row keeps the cursor
+    appending_ = false;
+    if (!moved || columns.empty())
+        return;
+    order_.erase(order_.begin() + pos_);
+    const auto at = std::lower_bound(order_.begin(), order_.end(), row,
+        [&](size_t a, size_t b) { return Before(a, b, columns); });
+    pos_ = static_cast<int>(at - order_.begin());
+    order_.insert(at, row); // the row keeps the cursor
 }
 
 void TClientDataSet::Cancel()
 {
     if (state_ != TDataSetState::dsEdit)
         return;
-    rows_[order_[static_cast<size_t>(pos_)]] = editBuffer_;
+    if (appending_) {
+        order_.erase(order_.begin() + pos_);
+        rows_.pop_back();
+        pos_ = 0;
+    } else {
+        rows_[order_[static_cast<size_t>(pos_)]] = editBuffer_;
+    }
     editBuffer_.clear();
+    appending_ = false;
     state_ = TDataSetState::dsBrowse;
 }
 

@@ -120,6 +120,9 @@ public:
     bool FindKey(const std::vector<Variant>& values);
 
     void Edit();
+    // Adds an empty row and edits it: Post keeps it in the index's order, Cancel drops it.
+    void Append();
+    // Ends editing; a row whose index fields changed moves to its place in the index's order.
     void Post();
     void Cancel();
 
@@ -132,6 +135,9 @@ private:
     void SetCurrentValue(int field, const Variant& value);
     void Reorder();
     std::vector<int> IndexColumns() const;
+    // Whether row `a` comes before row `b` in the order of `columns`; equal keys keep the rows'
+    // own order.
+    bool Before(size_t a, size_t b, const std::vector<int>& columns) const;
 
     std::string providerName_;
     TCustomRemoteServer* remoteServer_ = nullptr;
@@ -143,6 +149,7 @@ private:
     std::vector<size_t> order_; // rows in the cursor's order
     int pos_ = 0;
     std::vector<Variant> editBuffer_; // the row as it was when editing began
+    bool appending_ = false; // the row being edited is a new one
 };
 
 } // namespace zrv

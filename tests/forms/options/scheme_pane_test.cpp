@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -237,6 +238,34 @@ namespace {
         form->btnOpen->Click();
         EXPECT_EQ(form->ed03->Text(), "USD");
         EXPECT_EQ(form->ed02->Text(), "2024/02/10") << "saved without a rule: the date itself";
+    }
+
+    TEST_P(Schemes, ASavedSchemeTakesItsPlaceInTheListWithoutListingAllAgain)
+    {
+        Open();
+        Fill(*form);
+        Save("乙");
+        // Stored behind the window's back: a save that lists every scheme again would show it.
+        store->SaveScheme({ "丁", "DS", "KVSR58", "20240101", "ed03.text;", "Q\r\n" }, false);
+        for (const char* name : { "甲", "丙" }) {
+            form->ed03->SetText(name);
+            Save(name);
+        }
+        EXPECT_TRUE(ErrorTexts().empty());
+        const std::vector<std::string> kept = Captions();
+        EXPECT_EQ(std::count(kept.begin(), kept.end(), "丁"), 0) << "listed again";
+        ASSERT_NE(Item("丙"), nullptr);
+        EXPECT_EQ(Item("丙")->SubItems()->Get(0), Today());
+        // In the order a reading of the list gives, and restored from what the list holds.
+        Scramble(*form);
+        Select("甲");
+        form->btnOpen->Click();
+        ProcessAll();
+        EXPECT_EQ(form->ed03->Text(), "甲");
+        ASSERT_TRUE(form->LoadSchemeList());
+        std::vector<std::string> read = Captions();
+        read.erase(std::find(read.begin(), read.end(), "丁"));
+        EXPECT_EQ(kept, read);
     }
 
     INSTANTIATE_TEST_SUITE_P(Server, Schemes,

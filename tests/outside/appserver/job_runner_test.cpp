@@ -358,6 +358,36 @@ namespace {
         EXPECT_TRUE(runner->Jobs().Runs(id)[0].note.empty());
     }
 
+    TEST_F(JobRunnerTest, ABacklogIsTakenUpTickByTickInTheOrderOfAcceptance)
+    {
+        // Copies of one job at 09:00 (numbered as of the day before, so accepted first), more
+        // than one tick takes up, then the job itself and a queued job.
+        const std::string timed = Send(RunRequest("DS", 3, 2, false));
+        const int copies = TJobRunner::kAdoptedPerTick + 10;
+        sqlite3* h = nullptr;
+        sqlite3_open(db_.Path().c_str(), &h);
+        const std::string copy = "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N"
+                                 " WHERE I < "
+            + std::to_string(copies)
+            + ") INSERT INTO JOBS SELECT printf('20240506%06d', I),"
+              " PROGRAMME, COMPANY, CREATOR, DBNAME, KIND, MODE, '2024-05-07 09:00:00', COMPUTER,"
+              " STATUS, ERRORTEXT, CREATED, UPDATED, REQUEST FROM JOBS, N WHERE JOBID = '"
+            + timed + "'";
+        ASSERT_EQ(sqlite3_exec(h, copy.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(h);
+        const std::string queued = Send(RunRequest("DS", 20, 0));
+
+        auto runner = Runner();
+        EXPECT_EQ(runner->RunDue(), 0) << "the queued job is not yet taken up";
+        EXPECT_EQ(runner->Jobs().JobsWithoutState("", 100).size(), 12u);
+        EXPECT_TRUE(runner->Jobs().State("20240506000001"));
+        EXPECT_FALSE(runner->Jobs().State(timed));
+        EXPECT_EQ(runner->RunDue(), 1) << "the queued job, in the next tick";
+        EXPECT_TRUE(runner->Jobs().JobsWithoutState("", 1).empty());
+        EXPECT_EQ(Rows(db_.Path(), "SELECT COUNT(*) FROM JOBSTATE WHERE STATE = 'W'")[0][0],
+            std::to_string(copies + 1));
+    }
+
     TEST_F(JobRunnerTest, RepeatingRunsFollowTheScheduleAndMoveTheirDateConditions)
     {
         // Every second Monday from Tuesday 2024-05-07, five runs; condition 6 is the run's week.

@@ -142,6 +142,53 @@ namespace {
         EXPECT_EQ(provider->calls, 1) << "edits stay in memory";
     }
 
+    TEST_F(DataSetFixture, AppendedRowsTakeTheirPlaceInTheIndex)
+    {
+        // Rows in and out of order, a key shared by two users, and the names the edits below
+        // give: the order kept in place must be the one a reopening sorts.
+        provider->packet = Packet({ Row("b", "DS", "KVSR58", "1"), Row("d", "LI", "KVSR58", "2"),
+            Row("b", "AA", "KVSR58", "3"), Row("a", "DS", "KVSR58", "4") });
+        data.Open();
+        auto append = [&](const char* name, const char* user, const char* value) {
+            data.Append();
+            data.FieldByName("NCONDITION")->SetAsString(name);
+            data.FieldByName("CREATOR")->SetAsString(user);
+            data.FieldByName("PROGRAMME")->SetAsString("KVSR58");
+            data.FieldByName("VCONDITION")->SetAsString(value);
+            data.Post();
+            EXPECT_EQ(data.FieldByName("VCONDITION")->AsString(), value) << "the cursor follows";
+        };
+        append("c", "DS", "5");
+        append("", "DS", "6");
+        append("b", "BB", "7");
+        data.Append();
+        data.FieldByName("NCONDITION")->SetAsString("zz");
+        data.Cancel();
+        EXPECT_EQ(data.RecordCount(), 7) << "a cancelled row is dropped";
+        ASSERT_TRUE(data.FindKey({ Variant("d") }));
+        data.Edit();
+        data.FieldByName("NCONDITION")->SetAsString("a"); // moves before a/DS
+        data.Post();
+        ASSERT_TRUE(data.FindKey({ Variant("b"), Variant("AA") }));
+        data.Edit();
+        data.FieldByName("VCONDITION")->SetAsString("3x"); // not a key: stays
+        data.Post();
+
+        std::vector<std::string> kept;
+        for (data.First(); !data.Eof(); data.Next())
+            kept.push_back(data.FieldByName("NCONDITION")->AsString() + "/"
+                + data.FieldByName("CREATOR")->AsString() + "="
+                + data.FieldByName("VCONDITION")->AsString());
+        EXPECT_EQ(kept,
+            (std::vector<std::string> {
+                "/DS=6", "a/DS=4", "a/LI=2", "b/AA=3x", "b/BB=7", "b/DS=1", "c/DS=5" }));
+        ASSERT_TRUE(data.FindKey({ Variant("b") }));
+        EXPECT_EQ(data.FieldByName("CREATOR")->AsString(), "AA") << "the first of equal keys";
+        EXPECT_FALSE(data.FindKey({ Variant("bb") }));
+        EXPECT_FALSE(data.FindKey({ Variant("zz") }));
+        EXPECT_EQ(provider->calls, 1);
+    }
+
     TEST_F(DataSetFixture, ReopeningReadsTheProviderAgain)
     {
         data.Open();
