@@ -3,8 +3,10 @@
 // client's first frame (SocketConnection reading a reply); clear, they are what a client sends to
 // the application server (AppServerListener serving the real objects on a scratch database).
 // Bit 1 fills a frame whose header announces more than the input holds up to the announced
-// length with zeros, so frames of any size up to the limit arrive whole. Every connection must
-// end, with an answer or a reason; the server must go on serving.
+// length with zeros, so frames of any size up to the limit arrive whole. Bit 2 sends a client's
+// bytes to a server with a certificate instead (the first byte of the rest choosing TLS or plain),
+// bit 3 as well to one that takes TLS only (a plain client's first frame is answered with a
+// refusal). Every connection must end, with an answer or a reason; the server must go on serving.
 
 #include "AppServerListener.h"
 #include "FuzzFiles.h"
@@ -12,6 +14,7 @@
 #include "platform/Automation.h"
 #include "platform/SocketConnection.h"
 #include "platform/VariantStream.h"
+#include "support/TestCertificate.h"
 
 #include <cerrno>
 #include <chrono>
@@ -137,6 +140,16 @@ struct Servers {
     {
         server.SetLog(KeepLine);
         serverPort = server.Start("127.0.0.1", 0);
+        const auto cert = test::TestCertificate::Make(fuzzfiles::Folder(), "server");
+        TListenerLimits limits;
+        limits.handshakeTime = std::chrono::seconds(2);
+        for (const bool require : { false, true }) {
+            AppServerListener& tls = require ? tlsOnly : withCertificate;
+            tls.SetLog(KeepLine);
+            tls.SetLimits(limits);
+            tls.SetTls({ cert.certFile, cert.keyFile, require });
+            (require ? tlsOnlyPort : withCertificatePort) = tls.Start("127.0.0.1", 0);
+        }
         fakeFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a {};
         a.sin_family = AF_INET;
@@ -151,14 +164,22 @@ struct Servers {
     std::string database;
     AppServerListener server;
     int serverPort = 0;
+    AppServerListener withCertificate { [this](const std::string& progId) {
+        return CreateServedObject(progId, database);
+    } };
+    int withCertificatePort = 0;
+    AppServerListener tlsOnly { [this](const std::string& progId) {
+        return CreateServedObject(progId, database);
+    } };
+    int tlsOnlyPort = 0;
     int fakeFd = -1;
     int fakePort = 0;
 };
 
 // A client sends the bytes to the real server.
-void ToServer(Servers& s, std::string_view bytes, bool fill)
+void ToServer(Servers& s, int port, std::string_view bytes, bool fill)
 {
-    const int fd = Connect(s.serverPort);
+    const int fd = Connect(port);
     SendWithFill(fd, bytes, fill);
     ::shutdown(fd, SHUT_WR);
     if (!DrainUntilClosed(fd)) {
@@ -212,9 +233,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     const bool fill = (data[0] & 2) != 0;
+    const int port = (data[0] & 4) == 0 ? servers.serverPort
+        : (data[0] & 8) == 0            ? servers.withCertificatePort
+                                        : servers.tlsOnlyPort;
     if (data[0] & 1)
         ToClient(servers, bytes, fill);
     else
-        ToServer(servers, bytes, fill);
+        ToServer(servers, port, bytes, fill);
     return 0;
 }

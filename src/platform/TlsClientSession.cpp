@@ -205,14 +205,20 @@ TlsClientSession::Step TlsClientSession::Write(const char* bytes, size_t size, s
 {
     ERR_clear_error();
     const int rc = SSL_write_ex(impl_->ssl, bytes, size, &moved);
-    return rc == 1 ? Step::Done : impl_->Next(rc, false);
+    if (rc == 1)
+        return Step::Done;
+    moved = 0;
+    return impl_->Next(rc, false);
 }
 
 TlsClientSession::Step TlsClientSession::Read(char* into, size_t size, size_t& moved)
 {
     ERR_clear_error();
     const int rc = SSL_read_ex(impl_->ssl, into, size, &moved);
-    return rc == 1 ? Step::Done : impl_->Next(rc, false);
+    if (rc == 1)
+        return Step::Done;
+    moved = 0;
+    return impl_->Next(rc, false);
 }
 
 std::string TlsClientSession::Version() const { return SSL_get_version(impl_->ssl); }
