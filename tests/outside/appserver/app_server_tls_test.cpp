@@ -189,7 +189,7 @@ TEST(AppServerTls, ClientsRefuseServersTheyCannotTrustAndSayWhy)
     }
 }
 
-TEST(AppServerTls, ATlsClientOfAPlainServerIsToldSoAndBadServerFilesStopTheStart)
+TEST(AppServerTls, ATlsClientOfAPlainOrSilentServerIsToldSoAndBadServerFilesStopTheStart)
 {
     TempDatabase db;
     const auto cert = TestCertificate::Make(db.Folder(), "server");
@@ -203,6 +203,24 @@ TEST(AppServerTls, ATlsClientOfAPlainServerIsToldSoAndBadServerFilesStopTheStart
     EXPECT_NE(logged.Log().find("a TLS client connected, but this server has no certificate"),
         std::string::npos)
         << logged.Log();
+
+    // A port that takes the connection and never answers the handshake: the client gives up
+    // when its handshake time is over.
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    SocketConnection waiting;
+    Configure(waiting, ntohs(address.sin_port), cert.certFile);
+    waiting.SetTimeouts({ 2000, 10000, 300 });
+    const std::string timedOut = OpenFailure(waiting);
+    EXPECT_NE(timedOut.find("the TLS handshake did not finish within 300 ms"), std::string::npos)
+        << timedOut;
+    ::close(silent);
 
     // A key of another certificate, or files that are not there, are named at the start.
     const std::pair<TListenerTls, const char*> wrong[] = {
