@@ -321,7 +321,8 @@ int main(int argc, char** argv)
         LogLine(std::string("TLS with the certificate ") + tls.certFile
             + (tls.requireTls ? "; plain clients are refused" : "; plain clients are served too"));
     else if (!IsLoopbackAddress(address))
-        LogLine("warning: listening on " + address
+        LogLine("warning: listening on "
+            + (address.empty() ? std::string("every interface") : address)
             + " without TLS: requests, answers and reports cross the network unencrypted; start "
               "with --tls-cert, --tls-key and --require-tls");
     LogLine("database " + database);
