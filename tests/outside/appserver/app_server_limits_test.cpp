@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -59,15 +60,22 @@ public:
     bool Connected() const { return connected_; }
     void Send(const std::string& bytes) const
     {
+        // A blocking send may still return early (a signal while the server is slow to read):
+        // the rest follows.
         size_t sent = 0;
-        if (tls_)
-            for (size_t n = 0; sent < bytes.size()
-                 && tls_->Write(bytes.data() + sent, bytes.size() - sent, n)
-                     == TlsClientSession::Step::Done;)
-                sent += n;
-        else
-            sent = static_cast<size_t>(
-                std::max<ssize_t>(0, ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)));
+        for (size_t n = 0; sent < bytes.size(); sent += n) {
+            if (tls_) {
+                // The socket blocks: a step that is not done was interrupted and is repeated.
+                tls_->Write(bytes.data() + sent, bytes.size() - sent, n);
+            } else {
+                ssize_t r = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+                if (r < 0 && errno == EINTR)
+                    r = 0;
+                if (r < 0)
+                    break;
+                n = static_cast<size_t>(r);
+            }
+        }
         ASSERT_EQ(sent, bytes.size());
     }
     // The next frame from the server; nothing when the connection ends first.
@@ -85,16 +93,19 @@ public:
 private:
     bool Receive(std::string& into) const
     {
-        if (!tls_)
-            return into.empty()
-                || ::recv(fd_, into.data(), into.size(), MSG_WAITALL)
-                == static_cast<ssize_t>(into.size());
         for (size_t have = 0; have < into.size();) {
             size_t n = 0;
-            try {
-                tls_->Read(into.data() + have, into.size() - have, n);
-            } catch (const TlsError&) {
-                return false;
+            if (tls_) {
+                try {
+                    tls_->Read(into.data() + have, into.size() - have, n);
+                } catch (const TlsError&) {
+                    return false;
+                }
+            } else {
+                const ssize_t r = ::recv(fd_, into.data() + have, into.size() - have, 0);
+                if (r == 0 || (r < 0 && errno != EINTR))
+                    return false;
+                n = r > 0 ? static_cast<size_t>(r) : 0;
             }
             have += n;
         }
