@@ -3,11 +3,13 @@
 // client's first frame (SocketConnection reading a reply); clear, they are what a client sends to
 // the application server (AppServerListener serving the real objects on a scratch database).
 // Bit 1 fills a frame whose header announces more than the input holds up to the announced
-// length with zeros, so frames of any size up to the limit arrive whole. Bit 2 signs the
-// connection in first (object 1 created, then SignIn as the scratch database's user FUZZ), so
-// the bytes reach what a signed-in user may do; without it they meet the refusals of a
-// connection nobody signed in to, and any SignIn or UseTicket they carry. Every connection must
-// end, with an answer or a reason; the server must go on serving.
+// length with zeros, so frames of any size up to the limit arrive whole. Bit 2 sends a client's
+// bytes to a server with a certificate instead (the first byte of the rest choosing TLS or plain),
+// bit 3 as well to one that takes TLS only (a plain client's first frame is answered with a
+// refusal). Bit 4 signs the connection in first (object 1 created, then SignIn as the scratch
+// database's user FUZZ), so the bytes reach what a signed-in user may do; without it they meet
+// the refusals of a connection nobody signed in to, and any SignIn or UseTicket they carry.
+// Every connection must end, with an answer or a reason; the server must go on serving.
 
 #include "AppServerListener.h"
 #include "FuzzFiles.h"
@@ -17,6 +19,7 @@
 #include "platform/Automation.h"
 #include "platform/SocketConnection.h"
 #include "platform/VariantStream.h"
+#include "support/TestCertificate.h"
 
 #include <cerrno>
 #include <chrono>
@@ -138,10 +141,9 @@ bool DrainUntilClosed(int fd)
 struct Servers {
     Servers()
         : database(fuzzfiles::Folder() + "appserver.db")
-        , server(AppServerListener::CallerFactory(
-              [this](const std::string& progId, const std::shared_ptr<TConnectionCaller>& caller) {
-                  return CreateServedObject(progId, database, caller);
-              }))
+        , server(Served())
+        , withCertificate(Served())
+        , tlsOnly(Served())
     {
         {
             ReportStore store(database);
@@ -150,6 +152,16 @@ struct Servers {
         }
         server.SetLog(KeepLine);
         serverPort = server.Start("127.0.0.1", 0);
+        const auto cert = test::TestCertificate::Make(fuzzfiles::Folder(), "server");
+        TListenerLimits limits;
+        limits.handshakeTime = std::chrono::seconds(2);
+        for (const bool require : { false, true }) {
+            AppServerListener& tls = require ? tlsOnly : withCertificate;
+            tls.SetLog(KeepLine);
+            tls.SetLimits(limits);
+            tls.SetTls({ cert.certFile, cert.keyFile, require });
+            (require ? tlsOnlyPort : withCertificatePort) = tls.Start("127.0.0.1", 0);
+        }
         fakeFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a {};
         a.sin_family = AF_INET;
@@ -161,9 +173,20 @@ struct Servers {
             std::abort();
         fakePort = ntohs(a.sin_port);
     }
+    // The objects as the server program serves them: each runs as its connection's signed-in user.
+    AppServerListener::CallerFactory Served()
+    {
+        return [this](const std::string& progId, const std::shared_ptr<TConnectionCaller>& caller) {
+            return CreateServedObject(progId, database, caller);
+        };
+    }
     std::string database;
     AppServerListener server;
+    AppServerListener withCertificate;
+    AppServerListener tlsOnly;
     int serverPort = 0;
+    int withCertificatePort = 0;
+    int tlsOnlyPort = 0;
     int fakeFd = -1;
     int fakePort = 0;
 };
@@ -178,9 +201,9 @@ std::string SignInFrames()
 }
 
 // A client sends the bytes to the real server.
-void ToServer(Servers& s, std::string_view bytes, bool fill, bool signIn)
+void ToServer(Servers& s, int port, std::string_view bytes, bool fill, bool signIn)
 {
-    const int fd = Connect(s.serverPort);
+    const int fd = Connect(port);
     if (signIn)
         SendAll(fd, SignInFrames());
     SendWithFill(fd, bytes, fill);
@@ -236,9 +259,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     const bool fill = (data[0] & 2) != 0;
+    const int port = (data[0] & 4) == 0 ? servers.serverPort
+        : (data[0] & 8) == 0            ? servers.withCertificatePort
+                                        : servers.tlsOnlyPort;
     if (data[0] & 1)
         ToClient(servers, bytes, fill);
     else
-        ToServer(servers, bytes, fill, (data[0] & 4) != 0);
+        ToServer(servers, port, bytes, fill, (data[0] & 16) != 0);
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "AppServerListener.h"
 
 #include <asio.hpp>
+#include <asio/ssl.hpp>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -69,6 +72,58 @@ namespace {
         return v;
     }
 
+    // The client closed its side: a TLS client may close without ending its session first.
+    bool Ended(const asio::error_code& ec)
+    {
+        return ec == asio::error::eof || ec == asio::ssl::error::stream_truncated;
+    }
+
+    // The first byte of a TLS connection: the record type of a handshake.
+    constexpr uint8_t kTlsHandshakeRecord = 0x16;
+
+    // The reason OpenSSL gave for the last failure; clears its queue.
+    std::string OpenSslReason()
+    {
+        std::string reason;
+        while (const unsigned long code = ERR_get_error()) {
+            char text[256];
+            ERR_error_string_n(code, text, sizeof text);
+            reason = text;
+        }
+        return reason.empty() ? std::string("unknown reason") : reason;
+    }
+
+    // TLS 1.2 at least, no renegotiation (a client could make the server repeat the costly part
+    // of the handshake at will), no session tickets; the certificate and key must belong
+    // together.
+    std::unique_ptr<asio::ssl::context> MakeTlsContext(const TListenerTls& t)
+    {
+        if (t.keyFile.empty())
+            throw std::runtime_error("The certificate " + t.certFile + " needs its private key");
+        auto context = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
+        SSL_CTX* native = context->native_handle();
+        SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION);
+        SSL_CTX_set_options(
+            native, SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION | SSL_OP_NO_TICKET);
+        // Clients open a session per connection and resume none: tickets would only be bytes a
+        // client that closes without reading them answers with a reset.
+        SSL_CTX_set_num_tickets(native, 0);
+        ERR_clear_error();
+        if (SSL_CTX_use_certificate_chain_file(native, t.certFile.c_str()) != 1)
+            throw std::runtime_error(
+                "Cannot use the certificate " + t.certFile + ": " + OpenSslReason());
+        const bool keyRead
+            = SSL_CTX_use_PrivateKey_file(native, t.keyFile.c_str(), SSL_FILETYPE_PEM) == 1;
+        const std::string reason = keyRead ? std::string() : OpenSslReason();
+        if ((keyRead && SSL_CTX_check_private_key(native) != 1)
+            || reason.find("key values mismatch") != std::string::npos)
+            throw std::runtime_error("The private key " + t.keyFile
+                + " does not belong to the certificate " + t.certFile);
+        if (!keyRead)
+            throw std::runtime_error("Cannot use the private key " + t.keyFile + ": " + reason);
+        return context;
+    }
+
     std::string Seconds(std::chrono::milliseconds t)
     {
         return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(t).count()) + " s";
@@ -81,9 +136,28 @@ struct AppServerListener::Session {
         : socket(std::move(s))
     {
     }
-    enum class State { Idle, Reading, Waiting, Serving, Writing };
+    enum class State { Idle, Handshake, Reading, Waiting, Serving, Writing };
+
+    // Reads and writes go through the TLS stream once the client has chosen it.
+    template <typename Buffer, typename Handler> void ReadSome(const Buffer& into, Handler&& done)
+    {
+        if (tls)
+            tls->async_read_some(into, std::forward<Handler>(done));
+        else
+            socket.async_read_some(into, std::forward<Handler>(done));
+    }
+    template <typename Handler> void WriteAll(const std::string& bytes, Handler&& done)
+    {
+        if (tls)
+            asio::async_write(*tls, asio::buffer(bytes), std::forward<Handler>(done));
+        else
+            asio::async_write(socket, asio::buffer(bytes), std::forward<Handler>(done));
+    }
 
     tcp::socket socket;
+    std::unique_ptr<asio::ssl::stream<tcp::socket&>> tls;
+    bool refusePlain = false; // a plain client of a server that takes TLS only
+    std::string closeAfterWrite; // the reason to close once the answer is written
     std::string peer;
     std::shared_ptr<TConnectionCaller> caller;
     // Event-loop side.
@@ -119,6 +193,7 @@ struct AppServerListener::Loop {
 
     AppServerListener& owner;
     asio::io_context io;
+    std::unique_ptr<asio::ssl::context> tls;
     tcp::acceptor acceptor { io };
     asio::steady_timer sweep { io };
     asio::steady_timer retry { io };
@@ -140,6 +215,9 @@ struct AppServerListener::Loop {
 
     void StartAccept();
     void Sweep();
+    void Greet(const std::shared_ptr<Session>& s);
+    void Handshake(const std::shared_ptr<Session>& s);
+    void RefusePlain(const std::shared_ptr<Session>& s, std::string_view payloadStart);
     void StartFrame(const std::shared_ptr<Session>& s);
     void ReadHeader(const std::shared_ptr<Session>& s);
     void ReadPayload(const std::shared_ptr<Session>& s);
@@ -196,7 +274,10 @@ void AppServerListener::Loop::StartAccept()
         ++owner.active_;
         owner.active_.notify_all();
         Log("connection from " + s->peer);
-        StartFrame(s);
+        if (tls)
+            Greet(s);
+        else
+            StartFrame(s);
         StartAccept();
     });
 }
@@ -222,6 +303,12 @@ void AppServerListener::Loop::Sweep()
                     idleBefore = s->since;
                     longestIdle = s;
                 }
+                break;
+            case Session::State::Handshake:
+                if (now - s->since > L().handshakeTime)
+                    Close(s,
+                        "the client did not complete its TLS handshake within "
+                            + Seconds(L().handshakeTime));
                 break;
             case Session::State::Reading: {
                 const auto spent = now - s->frameStart - s->waited;
@@ -263,6 +350,63 @@ void AppServerListener::Loop::Sweep()
     });
 }
 
+void AppServerListener::Loop::Greet(const std::shared_ptr<Session>& s)
+{
+    // Until its first byte the client counts as idle (a full server may close it); the byte is
+    // only looked at, so a plain frame is then read whole as usual.
+    s->state = Session::State::Idle;
+    s->since = Clock::now();
+    s->socket.async_receive(asio::buffer(s->peek, 1), tcp::socket::message_peek,
+        [this, s](const asio::error_code& ec, size_t n) {
+            if (s->closed)
+                return;
+            if (ec || n == 0) {
+                Close(s, Ended(ec) || !ec ? "closed by the client" : "the connection broke");
+                return;
+            }
+            if (static_cast<uint8_t>(s->peek[0]) == kTlsHandshakeRecord) {
+                Handshake(s);
+                return;
+            }
+            s->refusePlain = owner.tls_.requireTls;
+            StartFrame(s);
+        });
+}
+
+void AppServerListener::Loop::Handshake(const std::shared_ptr<Session>& s)
+{
+    s->state = Session::State::Handshake;
+    s->since = Clock::now();
+    s->tls = std::make_unique<asio::ssl::stream<tcp::socket&>>(s->socket, *tls);
+    s->tls->async_handshake(asio::ssl::stream_base::server, [this, s](const asio::error_code& ec) {
+        if (s->closed)
+            return;
+        if (ec) {
+            Close(s, "TLS handshake failed: " + ec.message());
+            return;
+        }
+        SSL* ssl = s->tls->native_handle();
+        Log("connection " + s->peer + ": " + SSL_get_version(ssl) + ", "
+            + SSL_CIPHER_get_name(SSL_get_current_cipher(ssl)));
+        StartFrame(s);
+    });
+}
+
+void AppServerListener::Loop::RefusePlain(
+    const std::shared_ptr<Session>& s, std::string_view payloadStart)
+{
+    // The call is answered under its own id, so that the client shows the text as the failure
+    // of what it asked.
+    GiveBack(*s);
+    const auto id = PeekCallId(payloadStart);
+    s->closeAfterWrite = "a plain connection to a server that takes TLS connections only";
+    Write(s,
+        EncodeFrame(Failure(id.value_or(0),
+                        "This application server takes TLS connections only: turn TLS on in the "
+                        "client profile (OrvaneC.ini, [Server Information] TLS=1)"),
+            owner.streamLimits_));
+}
+
 void AppServerListener::Loop::StartFrame(const std::shared_ptr<Session>& s)
 {
     s->state = Session::State::Idle;
@@ -277,15 +421,14 @@ void AppServerListener::Loop::StartFrame(const std::shared_ptr<Session>& s)
 
 void AppServerListener::Loop::ReadHeader(const std::shared_ptr<Session>& s)
 {
-    s->socket.async_read_some(
-        asio::buffer(s->header + s->headerHave, kFrameHeaderSize - s->headerHave),
+    s->ReadSome(asio::buffer(s->header + s->headerHave, kFrameHeaderSize - s->headerHave),
         [this, s](const asio::error_code& ec, size_t n) {
             if (s->closed)
                 return;
             if (ec) {
                 const bool started = s->state != Session::State::Idle;
                 Close(s,
-                    ec == asio::error::eof
+                    Ended(ec)
                         ? (started ? "the client closed the connection in the middle of a frame"
                                    : "closed by the client")
                         : "the connection broke");
@@ -305,7 +448,12 @@ void AppServerListener::Loop::ReadHeader(const std::shared_ptr<Session>& s)
                 s->frame = ReadFrameHeader(
                     std::string_view(s->header, kFrameHeaderSize), owner.streamLimits_);
             } catch (const VariantStreamError& e) {
-                Close(s, std::string("malformed frame: ") + e.what());
+                if (!tls && static_cast<uint8_t>(s->header[0]) == kTlsHandshakeRecord)
+                    Close(s,
+                        "a TLS client connected, but this server has no certificate "
+                        "(start it with --tls-cert and --tls-key)");
+                else
+                    Close(s, std::string("malformed frame: ") + e.what());
                 return;
             }
             Admit(s);
@@ -353,9 +501,8 @@ void AppServerListener::Loop::Admit(const std::shared_ptr<Session>& s)
         [this, s](const asio::error_code& ec, size_t) {
             if (!s->closed && s->state == Session::State::Waiting && ec)
                 Close(s,
-                    ec == asio::error::eof
-                        ? "the client closed the connection in the middle of a frame"
-                        : "the connection broke");
+                    Ended(ec) ? "the client closed the connection in the middle of a frame"
+                              : "the connection broke");
         });
 }
 
@@ -409,13 +556,13 @@ void AppServerListener::Loop::ReadPayload(const std::shared_ptr<Session>& s)
             s->payload.resize(s->have + piece);
         into = asio::buffer(s->payload.data() + s->have, s->payload.size() - s->have);
     }
-    s->socket.async_read_some(into, [this, s](const asio::error_code& ec, size_t n) {
+    s->ReadSome(into, [this, s](const asio::error_code& ec, size_t n) {
         if (s->closed)
             return;
         if (ec) {
             Close(s,
-                ec == asio::error::eof ? "the client closed the connection in the middle of a frame"
-                                       : "the connection broke");
+                Ended(ec) ? "the client closed the connection in the middle of a frame"
+                          : "the connection broke");
             return;
         }
         s->have += n;
@@ -426,6 +573,12 @@ void AppServerListener::Loop::ReadPayload(const std::shared_ptr<Session>& s)
 
 void AppServerListener::Loop::Complete(const std::shared_ptr<Session>& s)
 {
+    if (s->refusePlain) {
+        RefusePlain(s,
+            s->discarding ? std::string_view(s->prefix, std::min(kPrefix, s->have))
+                          : std::string_view(s->payload.data(), s->have));
+        return;
+    }
     if (s->discarding) {
         if (s->frame.kind == FrameKind::Release) {
             StartFrame(s);
@@ -483,17 +636,20 @@ void AppServerListener::Loop::Write(const std::shared_ptr<Session>& s, std::stri
     s->state = Session::State::Writing;
     s->since = Clock::now();
     s->reply = std::move(bytes);
-    asio::async_write(
-        s->socket, asio::buffer(s->reply), [this, s](const asio::error_code& ec, size_t) {
-            if (s->closed)
-                return;
-            s->reply = std::string();
-            if (ec) {
-                Close(s, "the answer could not be delivered");
-                return;
-            }
-            StartFrame(s);
-        });
+    s->WriteAll(s->reply, [this, s](const asio::error_code& ec, size_t) {
+        if (s->closed)
+            return;
+        s->reply = std::string();
+        if (ec) {
+            Close(s, "the answer could not be delivered");
+            return;
+        }
+        if (!s->closeAfterWrite.empty()) {
+            Close(s, s->closeAfterWrite);
+            return;
+        }
+        StartFrame(s);
+    });
 }
 
 void AppServerListener::Loop::Close(const std::shared_ptr<Session>& s, const std::string& reason)
@@ -654,7 +810,11 @@ int AppServerListener::Start(const std::string& address, int port)
         throw std::runtime_error(
             "The server is already listening on port " + std::to_string(port_));
     const std::string where = address + ":" + std::to_string(port);
+    std::unique_ptr<asio::ssl::context> tls;
+    if (TlsEnabled())
+        tls = MakeTlsContext(tls_);
     auto loop = std::make_unique<Loop>(*this, limits_.callThreads);
+    loop->tls = std::move(tls);
     loop->maxConnections = limits_.maxConnections;
     loop->idleLimitMs = limits_.idleLimit.count();
     try {

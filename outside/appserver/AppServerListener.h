@@ -12,6 +12,12 @@
 // it has begun. While the server is full, further clients wait in the listen queue; the
 // connection idle the longest is closed to make room once it has been idle longer than
 // IdleLimit. Memory a burst of large frames took is given back to the system once they are done.
+//
+// With a certificate (SetTls) a connection may speak TLS: the first byte a client sends tells a
+// TLS handshake (a handshake record, 0x16) from a plain frame ("Z" of the frame magic), so one
+// port takes both. With RequireTls a plain client's first frame is answered with one failure
+// ("this server takes TLS connections only") and the connection closed. The handshake has its
+// own time limit (HandshakeTime); once it is done every limit above applies as to a plain one.
 
 #include "ConnectionCaller.h"
 
@@ -40,10 +46,19 @@ struct TListenerLimits {
     size_t minRate = 16 * 1024;
     std::chrono::milliseconds rateGrace { std::chrono::seconds(2) };
     int callThreads = 8;
+    // From a client's first TLS byte until its handshake is done.
+    std::chrono::milliseconds handshakeTime { std::chrono::seconds(10) };
 
     static constexpr size_t kFrameCost = 3;
     // Frames up to this size need no budget: each connection may always hold one.
     static constexpr size_t kSmallFrame = 64 * 1024;
+};
+
+// The server's certificate (PEM, the chain's leaf first) and its private key (PEM, unencrypted).
+struct TListenerTls {
+    std::string certFile;
+    std::string keyFile;
+    bool requireTls = false; // plain clients are refused
 };
 
 class AppServerListener {
@@ -82,6 +97,12 @@ public:
     // How long a connection must have been idle before a full server may close it.
     void SetIdleLimit(std::chrono::milliseconds limit);
 
+    // TLS for the connections; set before Start, which raises std::runtime_error when the
+    // certificate or key cannot be used. Without it every connection is plain.
+    void SetTls(const TListenerTls& tls) { tls_ = tls; }
+    const TListenerTls& Tls() const { return tls_; }
+    bool TlsEnabled() const { return !tls_.certFile.empty(); }
+
     // Where connection events and failures are reported (one line each); none by default.
     void SetLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
@@ -93,6 +114,7 @@ private:
     CallerFactory factory_;
     StreamLimits streamLimits_;
     TListenerLimits limits_;
+    TListenerTls tls_;
     std::function<void(const std::string&)> log_;
     int port_ = 0;
     mutable std::atomic<int> active_ { 0 };

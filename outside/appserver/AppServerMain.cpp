@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -63,6 +64,14 @@ const char* const kUsage = R"(Usage: zrv-appserver [options]
   --min-rate BYTES  bytes a second a frame must arrive at, on average, once it has been
                     arriving for 2 s (default 16384)
   --call-threads N  threads that run the served calls (default 8)
+  --tls-cert FILE   the server's certificate (PEM, its chain after it): clients may then
+                    connect with TLS (1.2 or later) on the same port
+  --tls-key FILE    the certificate's private key (PEM, not encrypted; keep it readable by
+                    this program's user only)
+  --require-tls     refuse plain clients: each is answered that the server takes TLS
+                    connections only (needs --tls-cert and --tls-key)
+  --handshake-time S
+                    time a client may take for its TLS handshake (default 10)
   --programs        list the program table (the modules whose libraries may run) and exit
   --allow-program CODE
                     add a module to the program table (repeatable; stored like --set)
@@ -164,6 +173,15 @@ std::string ReadPassword(const std::string& prompt)
     return password;
 }
 
+// Only the loopback interface is private to this computer ("localhost" resolves to it).
+bool IsLoopbackAddress(const std::string& address)
+{
+    if (address == "localhost" || address == "::1")
+        return true;
+    in_addr a {};
+    return ::inet_pton(AF_INET, address.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
+}
+
 void LogLine(const std::string& line)
 {
     static std::mutex lock;
@@ -188,6 +206,7 @@ int main(int argc, char** argv)
     bool runJobs = true;
     std::vector<std::string> libraryFolders;
     TListenerLimits limits;
+    TListenerTls tls;
     std::vector<std::string> allowPrograms, forbidPrograms;
     bool listPrograms = false;
     std::string addUser, passwordUser;
@@ -245,6 +264,14 @@ int main(int argc, char** argv)
             limits.minRate = static_cast<size_t>(Number(arg, value(), 0, 1 << 30));
         } else if (arg == "--call-threads") {
             limits.callThreads = static_cast<int>(Number(arg, value(), 1, 256));
+        } else if (arg == "--tls-cert") {
+            tls.certFile = value();
+        } else if (arg == "--tls-key") {
+            tls.keyFile = value();
+        } else if (arg == "--require-tls") {
+            tls.requireTls = true;
+        } else if (arg == "--handshake-time") {
+            limits.handshakeTime = std::chrono::seconds(Number(arg, value(), 1, 3600));
         } else if (arg == "--programs") {
             listPrograms = true;
         } else if (arg == "--allow-program") {
@@ -270,6 +297,12 @@ int main(int argc, char** argv)
             std::cerr << "zrv-appserver: unknown option " << arg << "\n" << kUsage;
             return 2;
         }
+    }
+
+    if (tls.certFile.empty() != tls.keyFile.empty() || (tls.requireTls && tls.certFile.empty())) {
+        std::cerr << "zrv-appserver: TLS needs both --tls-cert and --tls-key"
+                  << (tls.requireTls ? " (--require-tls takes them)" : "") << "\n";
+        return 2;
     }
 
     try {
@@ -352,12 +385,21 @@ int main(int argc, char** argv)
         LogLine("the descriptor limit allows " + std::to_string(served) + " connections at once");
     limits.maxConnections = served;
     listener.SetLimits(limits);
+    listener.SetTls(tls);
     try {
         listener.Start(address, port);
     } catch (const std::exception& e) {
         std::cerr << "zrv-appserver: " << e.what() << "\n";
         return 1;
     }
+    if (listener.TlsEnabled())
+        LogLine(std::string("TLS with the certificate ") + tls.certFile
+            + (tls.requireTls ? "; plain clients are refused" : "; plain clients are served too"));
+    else if (!IsLoopbackAddress(address))
+        LogLine("warning: listening on "
+            + (address.empty() ? std::string("every interface") : address)
+            + " without TLS: requests, answers and reports cross the network unencrypted; start "
+              "with --tls-cert, --tls-key and --require-tls");
     LogLine("database " + database);
 
     std::unique_ptr<TJobRunner> runner;

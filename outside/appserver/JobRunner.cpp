@@ -1,6 +1,7 @@
 #include "JobRunner.h"
 
 #include "NotificationText.h"
+#include "ReportOutput.h"
 
 #include "lib/ScheduleRequest.h"
 #include "platform/CodePage.h"
@@ -413,15 +414,15 @@ std::map<std::string, std::string> TJobRunner::OutputFiles(const std::string& jo
         const auto written = e.last_write_time(ec).time_since_epoch().count();
         files[e.path().string()] = std::to_string(written) + "/" + std::to_string(e.file_size(ec));
     };
-    // The library keeps a job's files in a folder named after it; loose files of the job directly
-    // in the output folder count too. Other jobs' folders are never walked.
+    // The library keeps a job's files in a folder of its own (named after it); loose files of the
+    // job directly in the output folder count too. Other jobs' folders are never walked.
     std::error_code ec;
     for (fs::directory_iterator it(options_.outputFolder, ec), end; !ec && it != end;
          it.increment(ec))
         note(*it);
-    const fs::path own = fs::path(options_.outputFolder) / jobId;
-    for (fs::recursive_directory_iterator it(own, ec), end; !ec && it != end; it.increment(ec))
-        note(*it);
+    if (const auto own = reportout::FindJobFolder(options_.outputFolder, jobId, ""))
+        for (fs::recursive_directory_iterator it(*own, ec), end; !ec && it != end; it.increment(ec))
+            note(*it);
     return files;
 }
 

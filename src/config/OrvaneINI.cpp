@@ -181,6 +181,13 @@ bool TOrvaneIniC::Read()
     CheckInterval = ReadText(ini, "TaskMessageCenter Setting", "CheckInterval", "1");
     PopupMsg = ReadText(ini, "TaskMessageCenter Setting", "PopupMsg", "1");
     LoginCheck = ReadText(ini, "TaskMessageCenter Setting", "LoginCheck", "0");
+    TLS = IsTrueText(ReadText(ini, "Server Information", "TLS", "0"));
+    TLSCAFile = Trim(ReadText(ini, "Server Information", "TLSCAFile", ""));
+    if (!TLSCAFile.empty()) {
+        // The file as a folder would be resolved, without the folder's trailing "/".
+        TLSCAFile = ResolveWorkFolder(ClientPath, TLSCAFile);
+        TLSCAFile.pop_back();
+    }
 
     // Work folders are resolved even when the server list fails below: the list is documented
     // as absolute folders, and a caller must never find raw profile lines in it.

@@ -77,6 +77,12 @@ public:
     std::string CheckInterval;
     std::string PopupMsg;
     std::string LoginCheck;
+    // The connection to the application servers ("Server Information"): "TLS" (the rule of
+    // SupportCallBack; default off) and "TLSCAFile", the PEM file of the authorities trusted to
+    // have issued the servers' certificates (a relative path is inside the client folder; empty:
+    // the system's authorities).
+    bool TLS = false;
+    std::string TLSCAFile;
 
 private:
     bool Read();

@@ -1,6 +1,7 @@
 #include "platform/SocketConnection.h"
 
 #include "platform/CodePage.h"
+#include "platform/TlsClientSession.h"
 
 #include <cerrno>
 #include <chrono>
@@ -115,6 +116,7 @@ namespace {
 struct SocketConnection::Channel {
     std::mutex lock;
     int fd = -1;
+    std::unique_ptr<TlsClientSession> tls;
     std::string peer;
     SocketTimeouts timeouts;
     StreamLimits limits;
@@ -132,15 +134,59 @@ struct SocketConnection::Channel {
     void Shut(const std::string& reason)
     {
         if (fd >= 0) {
+            tls.reset();
             ::close(fd);
             fd = -1;
             closedReason = reason;
         }
     }
 
+    // Waits for what a TLS step asks; false when the deadline passed first.
+    bool WaitFor(TlsClientSession::Step step, Clock::time_point deadline)
+    {
+        return step == TlsClientSession::Step::Done
+            || WaitReady(fd, step == TlsClientSession::Step::WantRead ? POLLIN : POLLOUT, deadline);
+    }
+
+    void StartTls(const std::string& host, const std::string& caFile)
+    {
+        const auto deadline
+            = Clock::now() + std::chrono::milliseconds(std::max(timeouts.handshakeMs, 0));
+        try {
+            tls = std::make_unique<TlsClientSession>(fd, host, caFile);
+            for (auto step = tls->Handshake(); step != TlsClientSession::Step::Done;
+                 step = tls->Handshake())
+                if (!WaitFor(step, deadline))
+                    throw TlsError("the TLS handshake did not finish within "
+                        + std::to_string(timeouts.handshakeMs)
+                        + " ms (is this port the application server's?)");
+        } catch (const TlsError& e) {
+            Shut(e.what());
+            throw AutomationError("Application server at " + peer + ": " + e.what());
+        } catch (const StreamFailure& f) {
+            Shut(f.text);
+            throw AutomationError("Application server at " + peer + ": " + f.text);
+        }
+    }
+
     void SendAll(const std::string& bytes, Clock::time_point deadline)
     {
         size_t done = 0;
+        if (tls) {
+            while (done < bytes.size()) {
+                size_t n = 0;
+                TlsClientSession::Step step;
+                try {
+                    step = tls->Write(bytes.data() + done, bytes.size() - done, n);
+                } catch (const TlsError& e) {
+                    throw StreamFailure { std::string("sending failed: ") + e.what() };
+                }
+                done += n;
+                if (!WaitFor(step, deadline))
+                    throw StreamFailure { TimeoutText() };
+            }
+            return;
+        }
         while (done < bytes.size()) {
             const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
             if (n > 0) {
@@ -158,6 +204,19 @@ struct SocketConnection::Channel {
 
     void ReceiveAll(char* into, size_t size, Clock::time_point deadline)
     {
+        while (tls && size > 0) {
+            size_t n = 0;
+            TlsClientSession::Step step;
+            try {
+                step = tls->Read(into, size, n);
+            } catch (const TlsError& e) {
+                throw StreamFailure { e.what() };
+            }
+            into += n;
+            size -= n;
+            if (!WaitFor(step, deadline))
+                throw StreamFailure { TimeoutText() };
+        }
         while (size > 0) {
             const ssize_t n = ::recv(fd, into, size, 0);
             if (n > 0) {
@@ -301,6 +360,8 @@ void SocketConnection::Open()
     channel->timeouts = timeouts_;
     channel->limits = limits_;
     channel->fd = ConnectTo(host, port_, timeouts_.connectMs, channel->peer);
+    if (tls_.enabled)
+        channel->StartTls(host, Trim(tls_.caFile));
     channel_ = std::move(channel);
     try {
         appServer_ = CreateRemoteObject(serverName_);

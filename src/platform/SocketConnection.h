@@ -8,6 +8,9 @@
 // any failure (refused, timed out, closed, garbled answer) raises AutomationError with a text
 // that names the server. After a timeout or a broken stream the connection is closed, since a
 // late answer could otherwise be taken for the next call's.
+//
+// With Tls on, the connection speaks TLS (TlsClientSession): the server's certificate must be
+// trusted and carry the address dialled, or Open fails saying which of the two is wrong.
 
 #include "platform/Automation.h"
 #include "platform/VariantStream.h"
@@ -20,6 +23,13 @@ namespace zrv {
 struct SocketTimeouts {
     int connectMs = 10000; // establishing the TCP connection
     int callMs = 60000; // from sending a call until its whole answer has arrived
+    int handshakeMs = 10000; // the TLS handshake, once connected
+};
+
+struct SocketTls {
+    bool enabled = false;
+    // PEM file of the authorities whose certificates are trusted; empty: the system's.
+    std::string caFile;
 };
 
 class SocketConnection {
@@ -37,6 +47,8 @@ public:
     void SetServerName(const std::string& progId) { serverName_ = progId; }
     const SocketTimeouts& Timeouts() const { return timeouts_; }
     void SetTimeouts(const SocketTimeouts& timeouts) { timeouts_ = timeouts; }
+    const SocketTls& Tls() const { return tls_; }
+    void SetTls(const SocketTls& tls) { tls_ = tls; }
     const StreamLimits& Limits() const { return limits_; }
     void SetLimits(const StreamLimits& limits) { limits_ = limits; }
 
@@ -57,6 +69,7 @@ private:
     int port_ = 211;
     std::string serverName_;
     SocketTimeouts timeouts_;
+    SocketTls tls_;
     StreamLimits limits_;
     std::shared_ptr<Channel> channel_;
     DispatchPtr appServer_;

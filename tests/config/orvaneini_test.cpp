@@ -243,6 +243,30 @@ TEST_F(Profiles, SupportCallBackTexts)
     }
 }
 
+TEST_F(Profiles, TlsKeysAndWhereTheCaFileIs)
+{
+    struct Case {
+        const char* lines;
+        bool tls;
+        std::string caFile;
+    };
+    const Case cases[] = {
+        { "", false, "" },
+        { "TLS=yes", true, "" },
+        { "TLS=0\nTLSCAFile=/etc/zrv/ca.pem", false, "/etc/zrv/ca.pem" },
+        { "TLS=1\nTLSCAFile=  certs\\ca.pem ", true, client_ + "certs/ca.pem" },
+        { "TLS=1\nTLSCAFile=\\ca.pem", true, client_ + "ca.pem" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        Write(client_ + "OrvaneC.ini",
+            std::string("[Server Information]\nComputerName=app01\n") + c.lines + "\n");
+        TOrvaneIniC ini;
+        EXPECT_EQ(ini.TLS, c.tls);
+        EXPECT_EQ(ini.TLSCAFile, c.caFile);
+    }
+}
+
 TEST_F(Profiles, ConversionModesForEveryCodePageCombination)
 {
     struct Case {

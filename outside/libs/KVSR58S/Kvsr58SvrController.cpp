@@ -229,11 +229,11 @@ bool TKvsr58SvrController::DoRun(const Variant& args, std::string& error)
         return false;
     }
 
-    const fs::path folder
-        = fs::path(reportout::OutputRoot()) / reportout::JobFolderName(jobId, user);
-    fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder, ec)) {
-        error = "无法建立报表输出文件夹 " + folder.string();
+    fs::path folder;
+    try {
+        folder = reportout::MakeJobFolder(reportout::OutputRoot(), jobId, user);
+    } catch (const std::runtime_error& e) {
+        error = std::string("无法建立报表输出文件夹 ") + e.what();
         return false;
     }
     const std::string name = reportout::ReportName(kModule, jobId, j8, extName);

@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
+
+#include <sys/random.h>
 
 namespace zrv::reportout {
 
@@ -29,6 +32,54 @@ namespace {
                 c = '_';
         }
         return out;
+    }
+
+    constexpr size_t kRandomDigits = 32; // 128 bits
+
+    // The random part of a folder named after `stem`; empty for any other name.
+    std::string_view RandomPart(std::string_view name, std::string_view stem)
+    {
+        if (name.size() != stem.size() + 1 + kRandomDigits || !name.starts_with(stem)
+            || name[stem.size()] != '-')
+            return {};
+        const std::string_view part = name.substr(stem.size() + 1);
+        for (const char c : part)
+            if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+                return {};
+        return part;
+    }
+
+    std::string RandomHex()
+    {
+        unsigned char bytes[kRandomDigits / 2];
+        if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+            throw std::runtime_error("no random numbers for a report folder name");
+        static const char digits[] = "0123456789abcdef";
+        std::string hex;
+        for (const unsigned char b : bytes) {
+            hex += digits[b >> 4];
+            hex += digits[b & 15];
+        }
+        return hex;
+    }
+
+    // The folder under `root` named `stem` and a random part; with `older`, else the one named
+    // `stem` alone.
+    std::optional<std::string> JobFolderUnder(
+        const std::string& root, const std::string& stem, bool older)
+    {
+        std::error_code ec;
+        std::optional<std::string> bare;
+        for (const auto& entry : fs::directory_iterator(root, ec)) {
+            if (!entry.is_directory(ec))
+                continue;
+            const std::string name = entry.path().filename().string();
+            if (!RandomPart(name, stem).empty())
+                return entry.path().string();
+            if (older && name == stem)
+                bare = entry.path().string();
+        }
+        return bare;
     }
 
 } // namespace
@@ -56,6 +107,28 @@ std::string JobFolderName(const std::string& jobId, const std::string& user)
     return SafeName(jobId);
 }
 
+std::optional<std::string> FindJobFolder(
+    const std::string& root, const std::string& jobId, const std::string& user)
+{
+    return JobFolderUnder(root, JobFolderName(jobId, user), true);
+}
+
+std::string MakeJobFolder(
+    const std::string& root, const std::string& jobId, const std::string& user)
+{
+    // A folder of the older kind is left as it is: what the job writes now goes where it cannot
+    // be guessed.
+    const std::string stem = JobFolderName(jobId, user);
+    if (auto found = JobFolderUnder(root, stem, false))
+        return *found;
+    const fs::path folder = fs::path(root) / (stem + "-" + RandomHex());
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec))
+        throw std::runtime_error(folder.string());
+    return folder.string();
+}
+
 std::string ReportName(const std::string& module, const std::string& jobId, const std::string& j8,
     const std::string& extName)
 {
@@ -72,10 +145,11 @@ bool IsSafeReportName(const std::string& name)
 std::optional<std::string> FindReportPdf(const std::string& root, const std::string& jobId,
     const std::string& j8, const std::string& user)
 {
-    const fs::path folder = fs::path(root) / JobFolderName(jobId, user);
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec))
+    const auto jobFolder = FindJobFolder(root, jobId, user);
+    if (!jobFolder)
         return std::nullopt;
+    const fs::path folder = *jobFolder;
+    std::error_code ec;
     const std::string key = jobId + j8;
     std::optional<std::string> found;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {

@@ -35,6 +35,8 @@ public:
     void SetObjectBroker(TSimpleObjectBroker* broker);
     const SocketTimeouts& Timeouts() const { return socket_->Timeouts(); }
     void SetTimeouts(const SocketTimeouts& timeouts) { socket_->SetTimeouts(timeouts); }
+    const SocketTls& Tls() const { return socket_->Tls(); }
+    void SetTls(const SocketTls& tls) { socket_->SetTls(tls); }
 
     bool Connected() const;
     // Connecting opens the socket and creates the ServerName object there (raises

@@ -46,6 +46,7 @@ bool TServerLink::SetUpConnection()
                 connection_->SetAddress(servers.At(row, col).ToString());
                 connection_->SetObjectBroker(nullptr);
                 connection_->SetPort(servers.At(row + 1, col).ToInt());
+                connection_->SetTls({ profile->TLS, profile->TLSCAFile });
             }
         }
         profile.reset();

@@ -4,6 +4,7 @@
 
 #include "BaseGeneTestSupport.h"
 #include "support/Ports.h"
+#include "support/TestCertificate.h"
 
 #include "AppServerListener.h"
 #include "forms/base/HostServices.h"
@@ -11,6 +12,8 @@
 #include "forms/base/ServerLink.h"
 #include "platform/CodePage.h"
 #include "platform/SystemInfo.h"
+
+#include <filesystem>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -149,6 +152,37 @@ TEST_F(ServerLinkTest, OverASocket)
     EXPECT_FALSE(TServerLink::IsErrorReply(job)) << link.ErrorDescription();
     link.Disconnect();
     EXPECT_FALSE(connection.Connected());
+}
+
+TEST_F(ServerLinkTest, OverTlsWhenTheProfileSaysSo)
+{
+    const std::string folder = ::testing::TempDir() + "server_link_tls_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    const auto cert = TestCertificate::Make(folder, "server");
+    const std::string db = Installation::Get().ServerDatabase();
+    AppServerListener listener(
+        [db](const std::string&) -> DispatchPtr { return std::make_shared<TdmReportCounter>(db); });
+    listener.SetTls({ cert.certFile, cert.keyFile, true });
+    const int port = listener.Start("127.0.0.1", 0);
+    const std::string server
+        = "[Server Information]\nComputerName=localhost\nServerPort=" + std::to_string(port) + "\n";
+
+    Installation::Get().WriteProfile(server + "TLS=1\nTLSCAFile=" + cert.certFile + "\n");
+    ASSERT_TRUE(Connect()) << log.MessageTextLog();
+    EXPECT_FALSE(TServerLink::IsErrorReply(link.Request(GoodRequest()))) << link.ErrorDescription();
+    link.Disconnect();
+
+    // The profile decides: without the CA file the certificate is not trusted, without TLS the
+    // server refuses the plain connection; both say so in the log.
+    for (const auto& [keys, reason] : { std::pair { "TLS=1\n", "is not trusted" },
+             std::pair { "TLS=0\n", "takes TLS connections only" } }) {
+        log.Clear();
+        Installation::Get().WriteProfile(server + keys);
+        ASSERT_TRUE(link.SetUpConnection());
+        EXPECT_FALSE(link.ConnectServer());
+        EXPECT_NE(log.MessageTextLog().find(reason), std::string::npos) << log.MessageTextLog();
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ServerLinkTest, RightsOfTheUser)

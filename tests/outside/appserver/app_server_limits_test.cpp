@@ -1,6 +1,7 @@
 // The socket server against clients that misbehave: frames that announce more than they send,
 // broken and garbled frames (each ends its connection with a reason in the log), and more
-// clients than the server serves at once.
+// clients than the server serves at once. The limits that bind a client while it sends are
+// checked over TLS as well.
 
 #include "AppServerListener.h"
 #include "AppServerTestSupport.h"
@@ -8,11 +9,14 @@
 #include "ServerProcess.h"
 
 #include "platform/SocketConnection.h"
+#include "platform/TlsClientSession.h"
 #include "platform/VariantStream.h"
+#include "support/TestCertificate.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -35,10 +39,11 @@ namespace {
 
 const char* const kProgId = "ReportCounterS.dmReportCounter";
 
-// A plain TCP connection to the server, for sending whatever bytes a test likes.
+// A TCP connection to the server, for sending whatever bytes a test likes; over TLS when given
+// the CA file of the server's certificate.
 class RawClient {
 public:
-    explicit RawClient(int port)
+    explicit RawClient(int port, const std::string& caFile = {})
     {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a {};
@@ -46,32 +51,71 @@ public:
         a.sin_port = htons(static_cast<uint16_t>(port));
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        if (connected_ && !caFile.empty()) {
+            // The socket blocks, so every step is done when it returns.
+            tls_ = std::make_unique<TlsClientSession>(fd_, "127.0.0.1", caFile);
+            connected_ = tls_->Handshake() == TlsClientSession::Step::Done;
+        }
     }
     ~RawClient() { ::close(fd_); }
     bool Connected() const { return connected_; }
     void Send(const std::string& bytes) const
     {
-        ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
-            static_cast<ssize_t>(bytes.size()));
+        // A blocking send may still return early (a signal while the server is slow to read):
+        // the rest follows.
+        size_t sent = 0;
+        for (size_t n = 0; sent < bytes.size(); sent += n) {
+            if (tls_) {
+                // The socket blocks: a step that is not done was interrupted and is repeated.
+                tls_->Write(bytes.data() + sent, bytes.size() - sent, n);
+            } else {
+                ssize_t r = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+                if (r < 0 && errno == EINTR)
+                    r = 0;
+                if (r < 0)
+                    break;
+                n = static_cast<size_t>(r);
+            }
+        }
+        ASSERT_EQ(sent, bytes.size());
     }
     // The next frame from the server; nothing when the connection ends first.
     std::optional<ReplyFrame> Answer() const
     {
         std::string header(kFrameHeaderSize, '\0');
-        if (::recv(fd_, header.data(), header.size(), MSG_WAITALL)
-            != static_cast<ssize_t>(header.size()))
+        if (!Receive(header))
             return std::nullopt;
         std::string payload(ReadFrameHeader(header).payloadSize, '\0');
-        if (!payload.empty()
-            && ::recv(fd_, payload.data(), payload.size(), MSG_WAITALL)
-                != static_cast<ssize_t>(payload.size()))
+        if (!Receive(payload))
             return std::nullopt;
         return std::get<ReplyFrame>(DecodeFrame(header + payload));
     }
 
 private:
+    bool Receive(std::string& into) const
+    {
+        for (size_t have = 0; have < into.size();) {
+            size_t n = 0;
+            if (tls_) {
+                try {
+                    tls_->Read(into.data() + have, into.size() - have, n);
+                } catch (const TlsError&) {
+                    return false;
+                }
+            } else {
+                const ssize_t r = ::recv(fd_, into.data() + have, into.size() - have, 0);
+                if (r == 0 || (r < 0 && errno != EINTR))
+                    return false;
+                n = r > 0 ? static_cast<size_t>(r) : 0;
+            }
+            have += n;
+        }
+        return true;
+    }
+
     int fd_ = -1;
     bool connected_ = false;
+    std::unique_ptr<TlsClientSession> tls_;
 };
 
 // A valid frame header announcing `size` payload bytes of a call.
@@ -143,7 +187,24 @@ void Configure(SocketConnection& c, int port, int callMs = 5000)
     c.SetTimeouts({ 2000, callMs });
 }
 
+// The same limits for plain clients and (parameter true) for TLS ones.
+class AppServerLimitsOver : public ::testing::TestWithParam<bool> {
+protected:
+    // Gives the server a certificate when the test runs over TLS; the clients' CA file, or empty.
+    std::string Secure(AppServerListener& server, const TempDatabase& db)
+    {
+        if (!GetParam())
+            return {};
+        const auto cert = test::TestCertificate::Make(db.Folder(), "server");
+        server.SetTls({ cert.certFile, cert.keyFile, true });
+        return cert.certFile;
+    }
+};
+
 } // namespace
+
+INSTANTIATE_TEST_SUITE_P(Transport, AppServerLimitsOver, ::testing::Values(false, true),
+    [](const auto& info) { return info.param ? "Tls" : "Plain"; });
 
 TEST(AppServerLimits, AnnouncedFramesCostOnlyTheBytesThatArrive)
 {
@@ -174,7 +235,7 @@ TEST(AppServerLimits, AnnouncedFramesCostOnlyTheBytesThatArrive)
     EXPECT_EQ(c.AppServer()->Get("SQLType").ToInt(), 1);
 }
 
-TEST(AppServerLimits, EachBrokenConnectionEndsWithItsReason)
+TEST_P(AppServerLimitsOver, EachBrokenConnectionEndsWithItsReason)
 {
     struct Case {
         const char* what;
@@ -193,9 +254,10 @@ TEST(AppServerLimits, EachBrokenConnectionEndsWithItsReason)
         SCOPED_TRACE(c.what);
         TempDatabase db;
         LoggedServer logged(db.Path());
+        const std::string caFile = Secure(logged.server, db);
         const int port = logged.server.Start("127.0.0.1", 0);
         {
-            RawClient client(port);
+            RawClient client(port, caFile);
             ASSERT_TRUE(client.Connected());
             if (!c.bytes.empty())
                 client.Send(c.bytes);
@@ -243,7 +305,7 @@ TEST(AppServerLimits, AFullServerMakesNewClientsWaitAndShedsLongIdleOnes)
     EXPECT_TRUE(logged.Logged("closed while idle to make room for another client")) << logged.Log();
 }
 
-TEST(AppServerLimits, ObjectsRatesAndFrameMemoryAreBoundedPerClientAndInAll)
+TEST_P(AppServerLimitsOver, ObjectsRatesAndFrameMemoryAreBoundedPerClientAndInAll)
 {
     TempDatabase db;
     LoggedServer logged(db.Path());
@@ -254,10 +316,11 @@ TEST(AppServerLimits, ObjectsRatesAndFrameMemoryAreBoundedPerClientAndInAll)
     limits.frameBudget = 3 << 20;
     limits.budgetWait = 300ms;
     logged.server.SetLimits(limits);
+    const std::string caFile = Secure(logged.server, db);
     const int port = logged.server.Start("127.0.0.1", 0);
 
     // A connection holds at most three objects; releasing one makes room.
-    RawClient creator(port);
+    RawClient creator(port, caFile);
     ASSERT_TRUE(creator.Connected());
     for (uint32_t id = 1; id <= 4; ++id)
         creator.Send(EncodeFrame(CreateFrame { id, kProgId }));
@@ -272,7 +335,7 @@ TEST(AppServerLimits, ObjectsRatesAndFrameMemoryAreBoundedPerClientAndInAll)
 
     // A frame trickling in below the rate loses its connection once the grace time is over.
     {
-        RawClient trickler(port);
+        RawClient trickler(port, caFile);
         trickler.Send(HeaderAnnouncing(1000) + "x");
         EXPECT_FALSE(trickler.Answer());
         EXPECT_TRUE(logged.Logged("slower than 4096 bytes a second")) << logged.Log();
@@ -283,7 +346,7 @@ TEST(AppServerLimits, ObjectsRatesAndFrameMemoryAreBoundedPerClientAndInAll)
     CallFrame big { 7, 99, "GetPower", InvokeKind::Method,
         { Variant(std::string(900 << 10, 'b')) } };
     const std::string bigFrame = EncodeFrame(big);
-    RawClient holder(port), second(port);
+    RawClient holder(port, caFile), second(port, caFile);
     const size_t part = 100 << 10; // well above the rate for the rest of the test
     holder.Send(bigFrame.substr(0, part)); // and then nothing for now
     for (int i = 0; i < 200 && logged.server.BudgetInUse() == 0; ++i)

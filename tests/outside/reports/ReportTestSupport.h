@@ -3,6 +3,7 @@
 // export, Run, Release) on a test copy of the demo database, and reads back what it produced.
 
 #include "DemoDatabase.h"
+#include "ReportOutput.h"
 #include "platform/Library.h"
 #include "platform/SvrController.h"
 #include "platform/Variant.h"
@@ -131,7 +132,12 @@ protected:
         return ok;
     }
 
-    fs::path JobFolder(const std::string& job) const { return root_ / "reports" / job; }
+    // The job's folder (its name carries a random part), or where an older one would be.
+    fs::path JobFolder(const std::string& job) const
+    {
+        const auto found = reportout::FindJobFolder((root_ / "reports").string(), job, "");
+        return found ? fs::path(*found) : root_ / "reports" / job;
+    }
     fs::path ReportFile(const std::string& job, const std::string& ext) const
     {
         return JobFolder(job) / ("KVSR58" + job + job.substr(0, 8) + "0001" + ext);

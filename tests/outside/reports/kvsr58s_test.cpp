@@ -5,6 +5,7 @@
 #include "platform/SystemInfo.h"
 
 #include <functional>
+#include <regex>
 
 namespace zrv::test {
 
@@ -236,7 +237,38 @@ TEST_F(KVSR58SReport, ADirectQueryWithoutAJobIsKeptForItsUser)
     std::string error;
     Variant args = RunArgs("", DefaultConditions());
     ASSERT_TRUE(Run(args, error)) << error;
-    EXPECT_TRUE(fs::exists(root_ / "reports" / "direct-DS" / "KVSR580001.pdf"));
+    const auto folder = reportout::FindJobFolder((root_ / "reports").string(), "", "DS");
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(fs::exists(fs::path(*folder) / "KVSR580001.pdf"));
+}
+
+TEST_F(KVSR58SReport, JobFoldersCannotBeFoundFromTheJobIdAndOlderOnesStillOpen)
+{
+    std::string error;
+    Variant args = RunArgs("20240707090000", DefaultConditions());
+    ASSERT_TRUE(Run(args, error)) << error;
+    const std::string reports = (root_ / "reports").string();
+    const auto folder = reportout::FindJobFolder(reports, "20240707090000", "");
+    ASSERT_TRUE(folder);
+    const std::string name = fs::path(*folder).filename().string();
+    EXPECT_TRUE(std::regex_match(name, std::regex("20240707090000-[0-9a-f]{32}"))) << name;
+    // A second run of the job writes into the same folder; another job gets another random part.
+    ASSERT_TRUE(Run(args, error)) << error;
+    EXPECT_EQ(reportout::FindJobFolder(reports, "20240707090000", ""), folder);
+    Variant other = RunArgs("20240707100000", DefaultConditions());
+    ASSERT_TRUE(Run(other, error)) << error;
+    const auto otherFolder = reportout::FindJobFolder(reports, "20240707100000", "");
+    ASSERT_TRUE(otherFolder);
+    EXPECT_NE(fs::path(*otherFolder).filename().string().substr(15), name.substr(15));
+
+    // A folder named after its job alone, as older installations made them, is still found.
+    const fs::path older = root_ / "reports" / "20240101080000";
+    fs::create_directories(older);
+    std::ofstream(older / "KVSR5820240101080000202401010001.pdf") << "%PDF";
+    EXPECT_EQ(reportout::FindReportPdf(reports, "20240101080000", "202401010001", ""),
+        (older / "KVSR5820240101080000202401010001.pdf").string());
+    EXPECT_EQ(reportout::FindReportPdf(reports, "2024010108000", "202401010001", ""), std::nullopt)
+        << "a job id that is a prefix of another finds nothing";
 }
 
 TEST_F(KVSR58SReport, FailuresAreReportedInTheErrorText)

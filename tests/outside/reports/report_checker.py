@@ -14,6 +14,7 @@ on file, mixed units and 10,000 generated lines.
 
 import argparse
 import datetime
+import glob
 import html.parser
 import os
 import re
@@ -371,7 +372,12 @@ def run_set(args, workdir, db_path, db, checker, index, name, conds, where, pdf=
     checker.expect(result.returncode == 0, f"{name}: the library failed: {result.stderr.strip()}")
     if result.returncode != 0:
         return
-    base = os.path.join(workdir, "reports", job, f"KVSR58{job}{job[:8]}0001")
+    # The job's folder is named after it with a random part.
+    folders = glob.glob(os.path.join(workdir, "reports", job + "-*"))
+    checker.expect(len(folders) == 1, f"{name}: {len(folders)} folders for job {job}")
+    if len(folders) != 1:
+        return
+    base = os.path.join(folders[0], f"KVSR58{job}{job[:8]}0001")
     prices = "9=text:N" not in conds
     exp = expected_report(db, where)
     with open(base + ".html", encoding="utf-8") as f:
