@@ -7,6 +7,7 @@
 #include "ReportCounterS.h"
 #include "ReportStore.h"
 #include "ServerProcess.h"
+#include "SignedInConnection.h"
 
 #include "platform/SocketConnection.h"
 #include "support/TestCertificate.h"
@@ -26,6 +27,8 @@ using namespace std::chrono_literals;
 using zrv::test::RunRequest;
 using zrv::test::ServerProcess;
 using zrv::test::TempDatabase;
+using zrv::test::AddUsers;
+using zrv::test::PasswordOf;
 using zrv::test::TestCertificate;
 
 namespace {
@@ -119,11 +122,14 @@ TEST(AppServerTls, TheServerProgramServesTlsClientsAndTellsPlainOnesItTakesTlsOn
 {
     TempDatabase db;
     const auto cert = TestCertificate::Make(db.Folder(), "server");
+    AddUsers(db.Path(), { "DS" });
     ServerProcess server(db.Path(),
         { "--no-jobs", "--tls-cert", cert.certFile, "--tls-key", cert.keyFile, "--require-tls" });
 
+    // Signed in over TLS, the password never crossing the wire in the clear.
     SocketConnection secure;
     Configure(secure, server.Port(), cert.certFile).Open();
+    secure.AppServer()->Call("SignIn", { Variant::Wide("DS"), Variant::Wide(PasswordOf("DS")) });
     const std::string job = secure.AppServer()->Call("Request", { RunRequest("DS") }).ToString();
     ASSERT_NE(job, "ERROR") << secure.AppServer()->Get("ErrorDescript").ToString();
     EXPECT_TRUE(ReportStore(db.Path()).Job(job));
