@@ -1,5 +1,7 @@
 #include "AppServerListener.h"
 
+#include "platform/TlsClientSession.h"
+
 #include <asio.hpp>
 #include <asio/ssl.hpp>
 #include <openssl/err.h>
@@ -82,14 +84,9 @@ namespace {
     constexpr uint8_t kTlsHandshakeRecord = 0x16;
 
     // The reason OpenSSL gave for the last failure; clears its queue.
-    std::string OpenSslReason()
+    std::string FailureReason()
     {
-        std::string reason;
-        while (const unsigned long code = ERR_get_error()) {
-            char text[256];
-            ERR_error_string_n(code, text, sizeof text);
-            reason = text;
-        }
+        const std::string reason = OpenSslReason();
         return reason.empty() ? std::string("unknown reason") : reason;
     }
 
@@ -111,10 +108,10 @@ namespace {
         ERR_clear_error();
         if (SSL_CTX_use_certificate_chain_file(native, t.certFile.c_str()) != 1)
             throw std::runtime_error(
-                "Cannot use the certificate " + t.certFile + ": " + OpenSslReason());
+                "Cannot use the certificate " + t.certFile + ": " + FailureReason());
         const bool keyRead
             = SSL_CTX_use_PrivateKey_file(native, t.keyFile.c_str(), SSL_FILETYPE_PEM) == 1;
-        const std::string reason = keyRead ? std::string() : OpenSslReason();
+        const std::string reason = keyRead ? std::string() : FailureReason();
         if ((keyRead && SSL_CTX_check_private_key(native) != 1)
             || reason.find("key values mismatch") != std::string::npos)
             throw std::runtime_error("The private key " + t.keyFile

@@ -44,16 +44,6 @@ namespace {
         return 1;
     }
 
-    std::string OpenSslReason()
-    {
-        std::string reason;
-        while (const unsigned long code = ERR_get_error()) {
-            char text[256];
-            ERR_error_string_n(code, text, sizeof text);
-            reason = text;
-        }
-        return reason;
-    }
 
     bool IsAddress(const std::string& host)
     {
@@ -63,6 +53,17 @@ namespace {
     }
 
 } // namespace
+
+std::string OpenSslReason()
+{
+    std::string reason;
+    while (const unsigned long code = ERR_get_error()) {
+        char text[256];
+        ERR_error_string_n(code, text, sizeof text);
+        reason = text;
+    }
+    return reason;
+}
 
 struct TlsClientSession::Impl {
     int fd = -1;

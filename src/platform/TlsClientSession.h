@@ -20,6 +20,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The reason OpenSSL gave for its last failure on this thread (empty when it gave none); clears
+// its queue of failures.
+std::string OpenSslReason();
+
 class TlsClientSession {
 public:
     enum class Step { Done, WantRead, WantWrite };
