@@ -40,8 +40,10 @@ TClientSignIn SignInWithProfile(const std::string& user, const std::string& pass
     TClientSignIn result;
     std::string address;
     int port = 211;
+    SocketTls tls;
     try {
         TOrvaneIniC profile;
+        tls = { profile.TLS, profile.TLSCAFile };
         const Variant& servers = profile.Servers;
         if (servers.IsArray() && servers.DimCount() == 2 && servers.Count(2) > 0) {
             const int row = servers.LowBound(1), col = servers.LowBound(2);
@@ -79,6 +81,8 @@ TClientSignIn SignInWithProfile(const std::string& user, const std::string& pass
         connection.SetAddress(address);
         connection.SetPort(port);
         connection.SetServerName(TdmReportCounter::kProgId);
+        // The password goes over the same kind of connection the window will open.
+        connection.SetTls(tls);
         connection.Open();
         result.ticket = connection.AppServer()
                             ->Call("SignIn", { Variant::Wide(user), Variant::Wide(password) })

@@ -6,15 +6,18 @@
 #include "AppServerTestSupport.h"
 #include "ReportCounterS.h"
 #include "ReportStore.h"
+#include "ClientSignIn.h"
 #include "ServerProcess.h"
 #include "SignedInConnection.h"
 
 #include "platform/SocketConnection.h"
+#include "support/LanguageInstallation.h"
 #include "support/TestCertificate.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <mutex>
 
 #include <arpa/inet.h>
@@ -286,4 +289,38 @@ TEST(AppServerTls, StalledAndGarbledHandshakesAreClosedWithinTheLimitAndOthersSt
     Configure(plain, port, "", false).Open();
     EXPECT_EQ(secure.AppServer()->Get("SQLType").ToInt(), 1);
     EXPECT_EQ(plain.AppServer()->Get("SQLType").ToInt(), 1);
+}
+
+TEST(AppServerTls, TheShellSignsInOverTheConnectionItsProfileNames)
+{
+    TempDatabase db;
+    const auto cert = TestCertificate::Make(db.Folder(), "server");
+    AddUsers(db.Path(), { "DS" });
+    ServerProcess server(db.Path(),
+        { "--no-jobs", "--tls-cert", cert.certFile, "--tls-key", cert.keyFile, "--require-tls" });
+    test::TLanguageInstallation installation("936");
+    const std::string profile = "[CodePage]\nUICodePage=936\nDBCodePage=936\n"
+                                "[Server Information]\nComputerName=localhost\nServerPort="
+        + std::to_string(server.Port()) + "\n";
+    struct Case {
+        std::string keys;
+        const char* refusal; // nullptr: signed in
+    };
+    const Case cases[] = {
+        { "TLS=1\nTLSCAFile=" + cert.certFile + "\n", nullptr },
+        { "TLS=0\n", "takes TLS connections only" },
+        { "TLS=1\n", "is not trusted" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::ofstream(installation.Client() / "OrvaneC.ini") << profile << c.keys;
+        const TClientSignIn signedIn = SignInWithProfile("DS", PasswordOf("DS"));
+        if (!c.refusal) {
+            EXPECT_TRUE(signedIn.ok) << signedIn.message;
+            EXPECT_FALSE(signedIn.ticket.empty());
+        } else {
+            EXPECT_FALSE(signedIn.ok);
+            EXPECT_NE(signedIn.message.find(c.refusal), std::string::npos) << signedIn.message;
+        }
+    }
 }
