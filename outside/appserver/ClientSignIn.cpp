@@ -89,7 +89,10 @@ TClientSignIn SignInWithProfile(const std::string& user, const std::string& pass
                             .ToString();
         result.ok = true;
     } catch (const std::exception& e) {
+        // The server names its call before the reason; the person signing in needs the reason.
         result.message = e.what();
+        if (result.message.rfind("SignIn: ", 0) == 0)
+            result.message.erase(0, 8);
     }
     return result;
 }

@@ -323,4 +323,9 @@ TEST(AppServerTls, TheShellSignsInOverTheConnectionItsProfileNames)
             EXPECT_NE(signedIn.message.find(c.refusal), std::string::npos) << signedIn.message;
         }
     }
+    // A wrong password is told as it is, without the name of the server's call.
+    std::ofstream(installation.Client() / "OrvaneC.ini") << profile << cases[0].keys;
+    const TClientSignIn wrong = SignInWithProfile("DS", "not-the-password");
+    EXPECT_FALSE(wrong.ok);
+    EXPECT_EQ(wrong.message.rfind("用户名或密码错误", 0), 0u) << wrong.message;
 }
