@@ -5,6 +5,7 @@
 
 #include "AppServerListener.h"
 #include "AppServerTestSupport.h"
+#include "LoggedServer.h"
 #include "ReportCounterS.h"
 #include "ServerProcess.h"
 
@@ -33,6 +34,7 @@
 
 using namespace zrv;
 using namespace std::chrono_literals;
+using zrv::test::LoggedServer;
 using zrv::test::TempDatabase;
 
 namespace {
@@ -139,45 +141,6 @@ long StatusKiB(const std::string& field, const std::string& pid = "self")
 }
 
 long ResidentKiB() { return StatusKiB("VmRSS"); }
-
-struct LoggedServer {
-    explicit LoggedServer(const std::string& database)
-        : server(
-            [database](const std::string& progId) { return CreateServedObject(progId, database); })
-    {
-        server.SetLog([this](const std::string& line) {
-            std::lock_guard guard(lock);
-            lines.push_back(line);
-        });
-    }
-    // Waits (bounded) for a log line containing `text`.
-    bool Logged(const std::string& text)
-    {
-        for (int i = 0; i < 200; ++i) {
-            {
-                std::lock_guard guard(lock);
-                for (const auto& l : lines)
-                    if (l.find(text) != std::string::npos)
-                        return true;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    }
-    std::string Log()
-    {
-        std::lock_guard guard(lock);
-        std::string all;
-        for (const auto& l : lines)
-            all += l + "\n";
-        return all;
-    }
-
-    // The log outlives the server: its threads write to it until Stop has joined them.
-    std::mutex lock;
-    std::vector<std::string> lines;
-    AppServerListener server;
-};
 
 void Configure(SocketConnection& c, int port, int callMs = 5000)
 {

@@ -7,6 +7,7 @@
 #include "ReportCounterS.h"
 #include "ReportStore.h"
 #include "ClientSignIn.h"
+#include "LoggedServer.h"
 #include "ServerProcess.h"
 #include "SignedInConnection.h"
 
@@ -29,6 +30,7 @@ using namespace zrv;
 using namespace std::chrono_literals;
 using zrv::test::RunRequest;
 using zrv::test::ServerProcess;
+using zrv::test::LoggedServer;
 using zrv::test::TempDatabase;
 using zrv::test::AddUsers;
 using zrv::test::PasswordOf;
@@ -59,26 +61,6 @@ std::string OpenFailure(SocketConnection& c)
     }
     return {};
 }
-
-struct LoggedServer {
-    explicit LoggedServer(const std::string& database)
-        : server(
-            [database](const std::string& progId) { return CreateServedObject(progId, database); })
-    {
-        server.SetLog([this](const std::string& line) {
-            std::lock_guard guard(lock);
-            log += line + "\n";
-        });
-    }
-    std::string Log()
-    {
-        std::lock_guard guard(lock);
-        return log;
-    }
-    std::mutex lock;
-    std::string log;
-    AppServerListener server;
-};
 
 // A connection that sends raw bytes and waits, bounded, for the server to end it.
 class RawSocket {
