@@ -19,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -200,5 +201,30 @@ protected:
     std::unique_ptr<Library> library_;
     TGetSvrController get_ = nullptr;
 };
+
+// For the probe programs: runs the server library in this process once for each set of run
+// arguments, as its callers do. 0 when every run produced its report; else 1 with the run's
+// reason on stderr, or 3 with why the library cannot be loaded.
+inline int RunServerLibrary(const std::vector<Variant>& runs)
+{
+    std::string why;
+    auto library = Library::Load("KVSR58S.so", &why);
+    if (!library) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 3;
+    }
+    auto get = library->Function<TGetSvrController>("GetSvrController");
+    for (const Variant& args : runs) {
+        ISvrController* c = get();
+        std::string error;
+        const bool ok = c->Run(args, error);
+        c->Release();
+        if (!ok) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
 
 } // namespace zrv::test

@@ -3,30 +3,11 @@
 //   kvsr58s_probe JOB
 #include "../ReportTestSupport.h"
 
-#include <cstdio>
-
 int main(int argc, char** argv)
 {
     if (argc != 2)
         return 2;
-    std::string why;
-    auto library = zrv::Library::Load("KVSR58S.so", &why);
-    if (!library) {
-        std::fprintf(stderr, "%s\n", why.c_str());
-        return 3;
-    }
-    auto get = library->Function<TGetSvrController>("GetSvrController");
-    for (const char* suffix : { "1", "2" }) {
-        zrv::ISvrController* c = get();
-        std::string error;
-        const bool ok = c->Run(
-            zrv::test::RunArgs(std::string(argv[1]) + suffix, zrv::test::DefaultConditions()),
-            error);
-        c->Release();
-        if (!ok) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return 1;
-        }
-    }
-    return 0;
+    return zrv::test::RunServerLibrary(
+        { zrv::test::RunArgs(std::string(argv[1]) + "1", zrv::test::DefaultConditions()),
+            zrv::test::RunArgs(std::string(argv[1]) + "2", zrv::test::DefaultConditions()) });
 }

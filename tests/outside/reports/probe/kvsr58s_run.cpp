@@ -67,20 +67,5 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "kvsr58s_run: cannot read %s\n", argv[i]);
             return 2;
         }
-    std::string why;
-    auto library = zrv::Library::Load("KVSR58S.so", &why);
-    if (!library) {
-        std::fprintf(stderr, "%s\n", why.c_str());
-        return 3;
-    }
-    auto get = library->Function<TGetSvrController>("GetSvrController");
-    zrv::ISvrController* c = get();
-    std::string error;
-    const bool ok = c->Run(zrv::test::RunArgs(argv[1], conditions), error);
-    c->Release();
-    if (!ok) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    return 0;
+    return zrv::test::RunServerLibrary({ zrv::test::RunArgs(argv[1], conditions) });
 }
