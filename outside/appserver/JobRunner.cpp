@@ -108,7 +108,9 @@ bool TJobRunner::Abandoned(const JobStateRow& running, TRunStamp now) const
         return false;
     if (running.leaseUntil > 0 && running.leaseUntil < now)
         return true;
-    return !OwnerAlive(running.owner);
+    // On a shared database only the lease counts: the servers may be on any machine. On a
+    // file, a runner of this machine whose process has gone is known to be gone at once.
+    return !IsPostgresLocation(options_.databasePath) && !OwnerAlive(running.owner);
 }
 
 void TJobRunner::RenewLeases(TRunStamp now)

@@ -17,8 +17,8 @@
 // `leaseSeconds`, renewed every tick while it runs. A runner whose lease has run out (its server
 // was killed, lost the database, or hangs) has lost the run: the first other runner to notice
 // takes it over and handles it as interrupted, and what the old runner would still write of it
-// is refused. A runner of this machine whose process has gone is noticed at once. The history
-// names the server that ran each run.
+// is refused. On a SQLite file, a runner of this machine whose process has gone is noticed at
+// once, lease or not. The history names the server that ran each run.
 //
 // A repeating job that failed `maxFailures` runs in a row is paused.
 //
@@ -122,8 +122,8 @@ private:
     bool RunOne(const JobStateRow& state, TRunStamp now);
     // Renews the leases of the runs under way, at most every third of the lease time.
     void RenewLeases(TRunStamp now);
-    // Whether the runner that took `running` has gone: its lease ran out, or it was a runner of
-    // this machine whose process no longer exists.
+    // Whether the runner that took `running` has gone: its lease ran out, or (on a SQLite file)
+    // it was a runner of this machine whose process no longer exists.
     bool Abandoned(const JobStateRow& running, TRunStamp now) const;
     void Finish(const JobRecord& job, JobRunRow run, const JobStateRow& state, bool ok,
         TRunStamp now, bool interrupted, const Variant& conditions);

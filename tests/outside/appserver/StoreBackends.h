@@ -12,11 +12,17 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace zrv::test {
 
 enum class Backend { SQLite, PostgreSQL };
+
+inline void PrintTo(Backend backend, std::ostream* out)
+{
+    *out << (backend == Backend::SQLite ? "SQLite" : "PostgreSQL");
+}
 
 inline std::string BackendName(const ::testing::TestParamInfo<Backend>& info)
 {

@@ -554,13 +554,14 @@ namespace {
         run.jobId = id;
         run.dueAt = "";
         run.started = "2024-05-07 07:00:00";
-        ASSERT_TRUE(store.TakeRun(
-            *store.State(id), std::string(host) + ":" + std::to_string(child) + ":x", run));
+        ASSERT_TRUE(store.TakeRun(*store.State(id),
+            std::string(host) + ":" + std::to_string(child) + ":x", run, ClockStamp(ClockNow()) + 30));
 
-        // A live runner's run is left alone by another runner.
+        // A live runner's run is left alone by another runner. On a file the dead process is
+        // seen at once; on a shared database its lease runs out.
         auto live = Runner();
         EXPECT_EQ(store.State(id)->state, "R");
-        SetNow(2024, 5, 7, 8, 0);
+        SetNow(2024, 5, 7, 8, 1);
         EXPECT_EQ(live->RunDue(), 1); // the dead one's run, once more
         EXPECT_EQ(live->RunDue(), 0);
         const auto history = live->Jobs().Runs(id);
