@@ -1,6 +1,7 @@
 // appserver_load: many clients confirming against the application server program at once.
 //
 //     appserver_load [--clients N] [--seconds S] [--max-growth-kib K]
+//     appserver_load --server HOST:PORT [--password P] [--clients N] [--seconds S]
 //
 // Starts zrv-appserver (from this program's folder) on a fresh database, opens N socket
 // connections (default 50) and has each send run requests, one after the other, for S seconds
@@ -10,24 +11,23 @@
 // the last fifth of the run is no more than K KiB (default 8192) above the memory it had in the
 // middle of the run (its caches are filled by then: a few database connections, each with a
 // bounded page cache). One line of figures goes to standard output.
+//
+// With --server the clients go to a server (or a proxy in front of several) that is already
+// running, whose store has the users L01.. with password P (default "load-password"); it passes
+// when no call failed and no job id was answered twice. Memory and store are not looked at.
 
-#include "AppServerTestSupport.h"
+#include "LoadClients.h"
 #include "PasswordHash.h"
 #include "ReportStore.h"
 #include "ServerProcess.h"
 
-#include "platform/SocketConnection.h"
 #include "platform/SystemInfo.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
-#include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,17 +49,10 @@ long ResidentKiB(pid_t pid)
     return -1;
 }
 
-// The user of client `c`: "L01", "L02", ...
-std::string UserOf(int c)
-{
-    const std::string n = std::to_string(c + 1);
-    return "L" + std::string(n.size() < 2 ? 2 - n.size() : 0, '0') + n;
-}
-
-struct ClientResult {
-    std::vector<std::string> jobs;
-    std::vector<std::string> errors;
-};
+const char* const kUsage
+    = "usage: appserver_load [--clients N] [--seconds S] [--max-growth-kib K]\n"
+      "       appserver_load --server HOST:PORT [--password P] [--clients N] "
+      "[--seconds S]\n";
 
 } // namespace
 
@@ -68,18 +61,61 @@ int main(int argc, char** argv)
     int clients = 50;
     int seconds = 60;
     long maxGrowthKiB = 8192;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i];
-        if (a == "--clients")
-            clients = std::stoi(argv[i + 1]);
-        else if (a == "--seconds")
-            seconds = std::stoi(argv[i + 1]);
-        else if (a == "--max-growth-kib")
-            maxGrowthKiB = std::stol(argv[i + 1]);
-        else {
-            std::cerr << "usage: appserver_load [--clients N] [--seconds S] [--max-growth-kib K]\n";
-            return 2;
+    std::string serverAddress;
+    int serverPort = 0;
+    std::string password = "load-password";
+    try {
+        for (int i = 1; i + 1 < argc; i += 2) {
+            const std::string a = argv[i];
+            if (a == "--clients")
+                clients = std::stoi(argv[i + 1]);
+            else if (a == "--seconds")
+                seconds = std::stoi(argv[i + 1]);
+            else if (a == "--max-growth-kib")
+                maxGrowthKiB = std::stol(argv[i + 1]);
+            else if (a == "--password")
+                password = argv[i + 1];
+            else if (a == "--server") {
+                const std::string v = argv[i + 1];
+                const size_t colon = v.rfind(':');
+                if (colon == std::string::npos || colon == 0)
+                    throw std::invalid_argument(v);
+                serverAddress = v.substr(0, colon);
+                serverPort = std::stoi(v.substr(colon + 1));
+            } else
+                throw std::invalid_argument(a);
         }
+        if (argc % 2 == 0 || clients < 1 || seconds < 1)
+            throw std::invalid_argument("");
+    } catch (const std::exception&) {
+        std::cerr << kUsage;
+        return 2;
+    }
+
+    int failures = 0;
+    auto fail = [&](const std::string& what) {
+        std::cerr << "appserver_load: " << what << "\n";
+        ++failures;
+    };
+
+    if (!serverAddress.empty()) {
+        try {
+            test::LoadClients load(serverAddress, serverPort, clients, password);
+            load.Go();
+            const auto begun = steady_clock::now();
+            std::this_thread::sleep_for(std::chrono::seconds(seconds));
+            load.Stop();
+            const double elapsed = duration<double>(steady_clock::now() - begun).count();
+            for (const std::string& fault : load.Check(nullptr))
+                fail(fault);
+            std::printf("appserver_load: %d clients for %.1f s through %s:%d: %zu jobs accepted "
+                        "(%.0f a second)\n",
+                clients, elapsed, serverAddress.c_str(), serverPort, load.Jobs(),
+                static_cast<double>(load.Jobs()) / elapsed);
+        } catch (const std::exception& e) {
+            fail(e.what());
+        }
+        return failures == 0 ? 0 : 1;
     }
 
     const auto folder = std::filesystem::path(::testing::TempDir())
@@ -88,72 +124,27 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder);
     const std::string database = (folder / "appserver.db").string();
 
-    int failures = 0;
-    auto fail = [&](const std::string& what) {
-        std::cerr << "appserver_load: " << what << "\n";
-        ++failures;
-    };
-
     try {
         {
             // Every client signs in as a user of its own; one hash (and so one password) serves
             // them all, so that setting up does not cost a hash per user.
             ReportStore store(database);
-            const std::string hash = HashPassword("load-password");
+            const std::string hash = HashPassword(password);
             for (int c = 0; c < clients; ++c)
-                store.AddUser(UserOf(c), hash);
+                store.AddUser(test::LoadUser(c), hash);
         }
         test::ServerProcess server(database, { "--no-jobs" });
-        std::vector<ClientResult> results(static_cast<size_t>(clients));
-        std::atomic<int> connected { 0 };
-        std::atomic<bool> go { false }, stop { false };
-        std::vector<std::thread> threads;
-        for (int c = 0; c < clients; ++c)
-            threads.emplace_back([&, c] {
-                ClientResult& r = results[static_cast<size_t>(c)];
-                const std::string user = UserOf(c);
-                try {
-                    SocketConnection conn;
-                    conn.SetAddress("127.0.0.1");
-                    conn.SetPort(server.Port());
-                    conn.SetServerName("ReportCounterS.dmReportCounter");
-                    conn.SetTimeouts({ 5000, 30000 });
-                    conn.Open();
-                    conn.AppServer()->Call(
-                        "SignIn", { Variant::Wide(user), Variant::Wide("load-password") });
-                    ++connected;
-                    while (!go)
-                        std::this_thread::sleep_for(milliseconds(1));
-                    const Variant request = test::RunRequest(user);
-                    while (!stop) {
-                        const std::string job
-                            = conn.AppServer()->Call("Request", { request }).ToString();
-                        if (job == "ERROR")
-                            r.errors.push_back(
-                                "ERROR: " + conn.AppServer()->Get("ErrorDescript").ToString());
-                        else
-                            r.jobs.push_back(job);
-                    }
-                } catch (const std::exception& e) {
-                    r.errors.push_back(e.what());
-                }
-            });
-        while (connected < clients
-            && std::all_of(results.begin(), results.end(),
-                [](const ClientResult& r) { return r.errors.empty(); }))
-            std::this_thread::sleep_for(milliseconds(5));
+        test::LoadClients load("127.0.0.1", server.Port(), clients, password);
 
         const long atStart = ResidentKiB(server.Pid());
-        go = true;
+        load.Go();
         const auto begun = steady_clock::now();
         std::vector<long> samples; // one a second
         for (int s = 0; s < seconds; ++s) {
             std::this_thread::sleep_until(begun + std::chrono::seconds(s + 1));
             samples.push_back(ResidentKiB(server.Pid()));
         }
-        stop = true;
-        for (auto& t : threads)
-            t.join();
+        load.Stop();
         const double elapsed = duration<double>(steady_clock::now() - begun).count();
         if (!server.Stop())
             fail("the server did not stop cleanly on SIGTERM");
@@ -174,51 +165,18 @@ int main(int argc, char** argv)
                 + std::to_string(lateMax) + " KiB");
 
         // Every accepted job stored once, under its client.
-        size_t sent = 0, errors = 0;
-        std::set<std::string> ids;
-        std::map<std::string, std::string> owner;
-        for (int c = 0; c < clients; ++c) {
-            const ClientResult& r = results[static_cast<size_t>(c)];
-            const std::string user = UserOf(c);
-            sent += r.jobs.size();
-            errors += r.errors.size();
-            for (const std::string& e : r.errors)
-                if (errors <= 5)
-                    fail("client " + user + ": " + e);
-            for (const std::string& id : r.jobs) {
-                if (!ids.insert(id).second)
-                    fail("job " + id + " was answered twice");
-                owner[id] = user;
-            }
-        }
-        if (errors > 5)
-            fail(std::to_string(errors) + " failed calls in all");
         const ReportStore store(database);
-        const std::vector<std::string> stored = store.JobIds();
-        if (stored.size() != ids.size())
-            fail(std::to_string(stored.size()) + " jobs stored for " + std::to_string(ids.size())
-                + " accepted");
-        size_t checked = 0;
-        for (const std::string& id : stored) {
-            const auto it = owner.find(id);
-            if (it == owner.end()) {
-                fail("job " + id + " was stored but never answered");
-                continue;
-            }
-            // Reading every job back is slow; the creator of one in fifty is compared.
-            if (checked++ % 50 == 0) {
-                const auto job = store.Job(id);
-                if (!job || job->creator != it->second)
-                    fail("job " + id + " is not stored under " + it->second);
-            }
-        }
-        if (sent == 0)
-            fail("no job was accepted");
+        const std::vector<std::string> faults = load.Check(&store);
+        for (const std::string& fault : faults)
+            fail(fault);
+        size_t errors = 0;
+        for (const auto& r : load.Results())
+            errors += r.errors.size();
 
         std::printf("appserver_load: %d clients for %.1f s: %zu jobs stored (%.0f a second), %zu "
                     "failed calls; server memory %ld KiB at the start, %ld KiB halfway, at most "
                     "%ld KiB in the last fifth\n",
-            clients, elapsed, ids.size(), static_cast<double>(ids.size()) / elapsed, errors,
+            clients, elapsed, load.Jobs(), static_cast<double>(load.Jobs()) / elapsed, errors,
             atStart, settled, lateMax);
     } catch (const std::exception& e) {
         fail(e.what());

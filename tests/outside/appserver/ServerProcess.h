@@ -1,6 +1,6 @@
 #pragma once
 // The application server program (zrv-appserver from the test program's folder) as a child
-// process: started on a database at a free port, its log read as it comes (so the server never
+// process: started on a store at a free port, its log read as it comes (so the server never
 // waits on a full pipe), stopped with SIGTERM.
 
 #include "platform/SystemInfo.h"
@@ -22,11 +22,14 @@ namespace zrv::test {
 
 class ServerProcess {
 public:
+    // On the store at `location`: a SQLite file, or a PostgreSQL URL (postgresql://...).
     // Raises std::runtime_error when the program does not start listening.
-    ServerProcess(const std::string& database, const std::vector<std::string>& extra = {})
+    ServerProcess(const std::string& location, const std::vector<std::string>& extra = {})
     {
         const std::string program = ExecutableFolder() + "zrv-appserver";
-        std::vector<std::string> args { program, "--port", "0", "--db", database };
+        const bool url = location.rfind("postgresql://", 0) == 0;
+        std::vector<std::string> args { program, "--port", "0", url ? "--store" : "--db",
+            location };
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (std::string& a : args)

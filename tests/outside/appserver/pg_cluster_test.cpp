@@ -1,0 +1,65 @@
+// The private PostgreSQL cluster the store tests run on: it starts, holds databases apart from
+// each other, takes only plain database names, answers in UTC whatever zone the test runs in,
+// and leaves nothing behind.
+
+#include "support/PgCluster.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+using zrv::test::PgCluster;
+
+namespace {
+
+// One value from one query, or the server's error text prefixed with "error: ".
+std::string Query(const std::string& url, const std::string& sql)
+{
+    PGconn* conn = PQconnectdb(url.c_str());
+    std::string answer;
+    if (PQstatus(conn) != CONNECTION_OK) {
+        answer = std::string("error: ") + PQerrorMessage(conn);
+    } else {
+        PGresult* result = PQexec(conn, sql.c_str());
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_TUPLES_OK && PQntuples(result) > 0)
+            answer = PQgetvalue(result, 0, 0);
+        else if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            answer = std::string("error: ") + PQresultErrorMessage(result);
+        PQclear(result);
+    }
+    PQfinish(conn);
+    return answer;
+}
+
+} // namespace
+
+TEST(PgCluster, HoldsDatabasesApartAndLeavesNothingBehind)
+{
+    ZRV_SKIP_WITHOUT_POSTGRES();
+    auto cluster = std::make_unique<PgCluster>();
+    const std::string folder = cluster->Folder();
+    const int port = cluster->Port();
+    ASSERT_TRUE(std::filesystem::is_directory(folder + "/data"));
+
+    const std::string orders = cluster->CreateDatabase("orders");
+    const std::string returns = cluster->CreateDatabase("returns_2");
+    EXPECT_EQ("postgresql://zrv@127.0.0.1:" + std::to_string(port) + "/orders", orders);
+    EXPECT_EQ("", Query(orders, "CREATE TABLE job (id text PRIMARY KEY)"));
+    EXPECT_EQ("", Query(orders, "INSERT INTO job VALUES ('J1'), ('J2')"));
+    EXPECT_EQ("2", Query(orders, "SELECT count(*) FROM job"));
+    EXPECT_NE(Query(returns, "SELECT count(*) FROM job").find("error: "), std::string::npos);
+    // The server runs in the pinned zone, not the test program's (Beijing) nor the machine's.
+    EXPECT_EQ("UTC", Query(returns, "SHOW TimeZone"));
+    EXPECT_EQ("UTF8", Query(returns, "SHOW server_encoding"));
+    EXPECT_THROW(cluster->CreateDatabase("orders"), std::runtime_error);
+    for (const char* name : { "", "1st", "a b", "x\"; DROP DATABASE orders; --", "käse", "a-b" })
+        EXPECT_THROW(cluster->CreateDatabase(name), std::invalid_argument) << name;
+    EXPECT_EQ("2", Query(orders, "SELECT count(*) FROM job"));
+
+    cluster.reset();
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_EQ(Query(orders, "SELECT 1").rfind("error: ", 0), 0u);
+}
