@@ -1,9 +1,11 @@
 #pragma once
 // The two back ends of the server's database, for tests that run the same cases on both: a
 // SQLite file in the test's folder, or a database of its own on a private PostgreSQL server
-// that this test program starts once (see support/PgCluster.h) and removes when it ends.
+// that this test program starts once (support/PgCluster.h) and removes when it ends.
 
 #include "AppServerTestSupport.h"
+
+#include "support/PgCluster.h"
 
 #include <libpq-fe.h>
 
@@ -29,14 +31,25 @@ inline std::string BackendName(const ::testing::TestParamInfo<Backend>& info)
     return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL";
 }
 
-// A PostgreSQL server for this test program: ZRV_TEST_PG_URL names one (its database is used
-// to create others), else none.
+// The PostgreSQL server for this test program: the one ZRV_TEST_PG_URL names (a database URL of
+// a user who may create databases), else a private cluster started on first use and removed
+// when the program ends; "" with the reason when there is neither.
 inline std::string PostgresBaseUrl(std::string& why)
 {
     if (const char* url = std::getenv("ZRV_TEST_PG_URL"); url && *url)
         return url;
-    why = "no PostgreSQL server for tests";
-    return {};
+    static std::unique_ptr<PgCluster> cluster;
+    static std::string failure;
+    if (!cluster && failure.empty()) {
+        try {
+            if (PgCluster::Available(failure))
+                cluster = std::make_unique<PgCluster>();
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    }
+    why = failure;
+    return cluster ? cluster->Url("postgres") : std::string();
 }
 
 // A new, empty database on the test PostgreSQL server; "" with the reason when there is none.
@@ -77,8 +90,7 @@ inline std::string FreshPostgresDatabase(std::string& why)
         std::string why_;                                                                        \
         (location) = ::zrv::test::FreshPostgresDatabase(why_);                                   \
         if ((location).empty()) {                                                                \
-            const char* required_ = std::getenv("ZRV_REQUIRE_POSTGRES");                         \
-            if (required_ && std::string(required_) == "1")                                      \
+            if (::zrv::test::PgCluster::Required())                                              \
                 FAIL() << "PostgreSQL is required: " << why_;                                    \
             GTEST_SKIP() << why_;                                                                \
         }                                                                                        \
