@@ -10,16 +10,15 @@
 // fsync off: the figure is the servers' cost, not the disk's.
 #include "AppServerTestSupport.h"
 #include "JobRunner.h"
-#include "SqlStatement.h"
 #include "dmReportCounter.h"
 
 #include "platform/Clock.h"
 #include "support/PgCluster.h"
+#include "support/RepeatingJobs.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -140,37 +139,6 @@ BENCHMARK(BM_ReportRunsPerSecond)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// `count` repeating jobs (copies of one request, every day at 08:30 from 2024-05-08, no end),
-// stored as the server stores them, not yet taken up.
-void StoreRepeatingJobs(const std::string& store, int count)
-{
-    std::string templateId;
-    {
-        TdmReportCounter counter(store);
-        Variant request = test::RunRequest("DS", 20, 2, true);
-        request[3] = Variant::ArrayOf({ Variant::Wide("Y"), Variant::Wide("08:30"),
-            Variant::ArrayOf({ 0, Variant::Wide("1") }),
-            Variant::ArrayOf({ Variant::Wide("20240508"), 0 }) });
-        templateId = counter.Call("Request", { request }).ToString();
-    }
-    const auto db = OpenSqlConnection(store, false);
-    SqlTransaction t(*db);
-    SqlStatement job(*db,
-        "INSERT INTO JOBS SELECT ?, PROGRAMME, COMPANY, CREATOR, DBNAME, KIND, MODE, RUNAT,"
-        " COMPUTER, STATUS, ERRORTEXT, CREATED, UPDATED, REQUEST FROM JOBS WHERE JOBID = ?");
-    SqlStatement repeat(*db,
-        "INSERT INTO REPEATS SELECT ?, FLAG, RUNTIME, SCHEDULEKIND, EVERY, WEEKDAY, MONTHMODE,"
-        " DAYOFMONTH, ORDINAL, RANGEKIND, STARTDATE, TIMES, ENDDATE, SCHEDULE FROM REPEATS"
-        " WHERE JOBID = ?");
-    for (int i = 1; i < count; ++i) {
-        char id[32];
-        std::snprintf(id, sizeof id, "30000101%06d", i);
-        job.Reset().Bind(std::string(id)).Bind(templateId).Step();
-        repeat.Reset().Bind(std::string(id)).Bind(templateId).Step();
-    }
-    t.Commit();
-}
-
 void BM_SchedulerTickWith10000RepeatingJobsOnPostgreSQL(benchmark::State& state)
 {
     const fs::path folder = Folder("zrv_bench_cluster_tick");
@@ -181,7 +149,7 @@ void BM_SchedulerTickWith10000RepeatingJobsOnPostgreSQL(benchmark::State& state)
         return;
     }
     TScopedClock clock(FixedClock(LocalClockTime(2024, 5, 7, 9, 0, 0)));
-    StoreRepeatingJobs(store, 10000);
+    bench::StoreRepeatingJobs(store, 10000);
     TJobRunner runner(Options(store, folder, 1));
     do
         runner.RunDue();

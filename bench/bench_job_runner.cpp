@@ -14,6 +14,8 @@
 #include "platform/Clock.h"
 #include "platform/SystemInfo.h"
 
+#include "support/RepeatingJobs.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -112,46 +114,13 @@ BENCHMARK(BM_QueuedJobsCompletedWithTheReportLibrary)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// `count` repeating jobs (a copy of one request each, every day at 08:30 from 2024-05-08, no
-// end), stored as the server stores them and not yet taken up by a runner.
-void StoreRepeatingJobs(const std::string& databasePath, int count)
-{
-    std::string templateId;
-    {
-        TdmReportCounter counter(databasePath);
-        Variant request = test::RunRequest("DS", 20, 2, true);
-        request[3] = Variant::ArrayOf({ Variant::Wide("Y"), Variant::Wide("08:30"),
-            Variant::ArrayOf({ 0, Variant::Wide("1") }),
-            Variant::ArrayOf({ Variant::Wide("20240508"), 0 }) });
-        templateId = counter.Call("Request", { request }).ToString();
-    }
-    const std::string numbers = "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N"
-                                " WHERE I < "
-        + std::to_string(count - 1) + ") ";
-    const std::string sql = numbers
-        + "INSERT INTO JOBS SELECT printf('30000101%06d', I), PROGRAMME,"
-          " COMPANY, CREATOR, DBNAME, KIND, MODE, RUNAT, COMPUTER, STATUS,"
-          " ERRORTEXT, CREATED, UPDATED, REQUEST FROM JOBS, N WHERE JOBID = '"
-        + templateId + "'; " + numbers
-        + "INSERT INTO REPEATS SELECT printf('30000101%06d', I), FLAG, RUNTIME, SCHEDULEKIND,"
-          " EVERY, WEEKDAY, MONTHMODE, DAYOFMONTH, ORDINAL, RANGEKIND, STARTDATE, TIMES,"
-          " ENDDATE, SCHEDULE FROM REPEATS, N WHERE JOBID = '"
-        + templateId + "';";
-    sqlite3* db = nullptr;
-    sqlite3_open(databasePath.c_str(), &db);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
-
 // 10,000 repeating jobs, taken up by the runner; a tick at a time when none is due.
 void BM_SchedulerTickWith10000RepeatingJobs(benchmark::State& state)
 {
     const fs::path folder = Folder("zrv_bench_tick");
     const auto options = Options(folder);
     TScopedClock clock(FixedClock(LocalClockTime(2024, 5, 7, 9, 0, 0)));
-    StoreRepeatingJobs(options.databasePath, 10000);
+    bench::StoreRepeatingJobs(options.databasePath, 10000);
     TJobRunner runner(options);
     // Takes up the 10,000 jobs, a tick's share at a time; the first runs are due tomorrow.
     do
@@ -179,7 +148,7 @@ void BM_RunnerStartWithStoredJobs(benchmark::State& state)
     const auto options = Options(folder);
     TScopedClock clock(FixedClock(LocalClockTime(2024, 5, 7, 9, 0, 0)));
     const int count = static_cast<int>(state.range(0));
-    StoreRepeatingJobs(options.databasePath, count);
+    bench::StoreRepeatingJobs(options.databasePath, count);
     for (auto _ : state) {
         state.PauseTiming();
         {

@@ -151,6 +151,23 @@ namespace {
             return id;
         }
 
+        // The queued job `id` as another runner left it: taken, with its run started, and
+        // leased for 30 seconds from now.
+        static bool TakenBy(JobStore& store, const std::string& id, const std::string& owner,
+            const std::string& server)
+        {
+            JobStateRow waiting;
+            waiting.jobId = id;
+            waiting.state = "W";
+            waiting.lane = "Q";
+            store.AddState(waiting);
+            JobRunRow run;
+            run.jobId = id;
+            run.started = StampText(ClockStamp(ClockNow()));
+            run.server = server;
+            return store.TakeRun(*store.State(id), owner, run, ClockStamp(ClockNow()) + 30);
+        }
+
         TempDatabase db_;
         std::string store_;
         TScopedClock clock_;
@@ -545,17 +562,7 @@ namespace {
         char host[256] = {};
         gethostname(host, sizeof host - 1);
         JobStore store(Store());
-        JobStateRow waiting;
-        waiting.jobId = id;
-        waiting.state = "W";
-        waiting.lane = "Q";
-        store.AddState(waiting);
-        JobRunRow run;
-        run.jobId = id;
-        run.dueAt = "";
-        run.started = "2024-05-07 07:00:00";
-        ASSERT_TRUE(store.TakeRun(*store.State(id),
-            std::string(host) + ":" + std::to_string(child) + ":x", run, ClockStamp(ClockNow()) + 30));
+        ASSERT_TRUE(TakenBy(store, id, std::string(host) + ":" + std::to_string(child) + ":x", ""));
 
         // A live runner's run is left alone by another runner. On a file the dead process is
         // seen at once; on a shared database its lease runs out.
@@ -585,17 +592,8 @@ namespace {
         const std::string id = Send(RunRequest("DS", 3, 0));
         // A server on another machine took the run, leased until 08:00:30, and went silent.
         JobStore store(Store());
-        JobStateRow waiting;
-        waiting.jobId = id;
-        waiting.state = "W";
-        waiting.lane = "Q";
-        store.AddState(waiting);
-        JobRunRow run;
-        run.jobId = id;
-        run.started = "2024-05-07 08:00:00";
-        run.server = "s2";
         const std::string silent = "elsewhere:77:x";
-        ASSERT_TRUE(store.TakeRun(*store.State(id), silent, run, ClockStamp(ClockNow()) + 30));
+        ASSERT_TRUE(TakenBy(store, id, silent, "s2"));
 
         auto live = Runner([](TJobRunnerOptions& o) { o.serverName = "s1"; });
         EXPECT_EQ(live->RunDue(), 0) << "while its lease holds the run is the other server's";
