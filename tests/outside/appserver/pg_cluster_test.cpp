@@ -1,14 +1,20 @@
 // The private PostgreSQL cluster the store tests run on: it starts, holds databases apart from
 // each other, takes only plain database names, answers in UTC whatever zone the test runs in,
-// and leaves nothing behind.
+// and leaves nothing behind, not even when the test holding it is killed.
 
 #include "support/PgCluster.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using zrv::test::PgCluster;
 
@@ -62,4 +68,36 @@ TEST(PgCluster, HoldsDatabasesApartAndLeavesNothingBehind)
     cluster.reset();
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_EQ(Query(orders, "SELECT 1").rfind("error: ", 0), 0u);
+}
+
+TEST(PgCluster, AKilledTestLeavesNoServerAndNoFolder)
+{
+    ZRV_SKIP_WITHOUT_POSTGRES();
+    // The test is killed in a process of its own (forked), which tells where its cluster lies.
+    const std::string told = ::testing::TempDir() + "pg_cluster_killed";
+    std::filesystem::remove(told);
+    EXPECT_EXIT(
+        {
+            PgCluster cluster;
+            std::ofstream(told) << cluster.Folder() << " " << cluster.Port() << "\n";
+            std::raise(SIGKILL);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    std::string folder;
+    int port = 0;
+    std::ifstream(told) >> folder >> port;
+    std::filesystem::remove(told);
+    ASSERT_FALSE(folder.empty());
+
+    // The watcher stops the server, then removes the folder.
+    const int events = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(events, 0);
+    if (inotify_add_watch(events, folder.c_str(), IN_DELETE_SELF) >= 0) {
+        pollfd ready { events, POLLIN, 0 };
+        EXPECT_EQ(1, poll(&ready, 1, 30000)) << folder << " is still there";
+    }
+    close(events);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    const std::string url = "postgresql://zrv@127.0.0.1:" + std::to_string(port) + "/postgres";
+    EXPECT_EQ(Query(url, "SELECT 1").rfind("error: ", 0), 0u);
 }
