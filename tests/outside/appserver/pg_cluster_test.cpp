@@ -8,10 +8,11 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -74,19 +75,26 @@ TEST(PgCluster, AKilledTestLeavesNoServerAndNoFolder)
 {
     ZRV_SKIP_WITHOUT_POSTGRES();
     // The test is killed in a process of its own (forked), which tells where its cluster lies.
-    const std::string told = ::testing::TempDir() + "pg_cluster_killed";
-    std::filesystem::remove(told);
+    int told[2];
+    ASSERT_EQ(0, pipe2(told, O_CLOEXEC));
     EXPECT_EXIT(
         {
             PgCluster cluster;
-            std::ofstream(told) << cluster.Folder() << " " << cluster.Port() << "\n";
+            const std::string where = cluster.Folder() + " " + std::to_string(cluster.Port());
+            [[maybe_unused]] const ssize_t n = write(told[1], where.data(), where.size());
             std::raise(SIGKILL);
         },
         ::testing::KilledBySignal(SIGKILL), "");
+    close(told[1]);
+    std::string where;
+    char buf[512];
+    for (ssize_t n; (n = read(told[0], buf, sizeof buf)) > 0;)
+        where.append(buf, static_cast<size_t>(n));
+    close(told[0]);
+    std::istringstream words(where);
     std::string folder;
     int port = 0;
-    std::ifstream(told) >> folder >> port;
-    std::filesystem::remove(told);
+    words >> folder >> port;
     ASSERT_FALSE(folder.empty());
 
     // The watcher stops the server, then removes the folder.
