@@ -12,6 +12,7 @@
 
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
+#include "platform/SystemInfo.h"
 
 #include <algorithm>
 #include <chrono>
@@ -39,8 +40,15 @@ namespace {
 const char* const kUsage = R"(Usage: zrv-appserver [options]
   --address ADDR    address to listen on (default 127.0.0.1)
   --port N          port to listen on (default 5211)
-  --db PATH         database file (default: $ZRV_APPSERVER_DB, else
-                    ~/.local/share/zrv/appserver.db)
+  --store LOCATION  the server's database: a file (default: $ZRV_APPSERVER_DB, else
+                    ~/.local/share/zrv/appserver.db), or a PostgreSQL database
+                    postgresql://USER[:PASSWORD]@HOST[:PORT]/NAME that several servers
+                    share (see docs/cluster.md); --db is the same
+  --server-name NAME
+                    the name the job history gives the runs of this server (default
+                    HOST:PORT)
+  --lease S         how long a run this server took stays its own without renewal; after
+                    that, a server sharing the database takes it over (default 30)
   --set NAME=VALUE  store a setting before serving: SQLType (integer answered to clients),
                     RequestFailure (when not empty, run requests are refused with this text),
                     ReportWorkers (reports run at once; default the number of cores),
@@ -204,6 +212,8 @@ int main(int argc, char** argv)
     bool configureOnly = false;
     bool quiet = false;
     bool runJobs = true;
+    std::string serverName;
+    int leaseSeconds = 30;
     std::vector<std::string> libraryFolders;
     TListenerLimits limits;
     TListenerTls tls;
@@ -231,8 +241,19 @@ int main(int argc, char** argv)
                 return 2;
             }
             port = static_cast<int>(p);
-        } else if (arg == "--db") {
+        } else if (arg == "--db" || arg == "--store") {
             database = value();
+        } else if (arg == "--server-name") {
+            serverName = value();
+        } else if (arg == "--lease") {
+            const std::string v = value();
+            char* end = nullptr;
+            const long s = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end || s < 3 || s > 86400) {
+                std::cerr << "zrv-appserver: --lease takes 3 to 86400 seconds, not " << v << "\n";
+                return 2;
+            }
+            leaseSeconds = static_cast<int>(s);
         } else if (arg == "--set") {
             const std::string v = value();
             const size_t eq = v.find('=');
@@ -400,7 +421,7 @@ int main(int argc, char** argv)
             + (address.empty() ? std::string("every interface") : address)
             + " without TLS: requests, answers and reports cross the network unencrypted; start "
               "with --tls-cert, --tls-key and --require-tls");
-    LogLine("database " + database);
+    LogLine("database " + LocationForDisplay(database));
 
     std::unique_ptr<TJobRunner> runner;
     if (runJobs) {
@@ -409,6 +430,10 @@ int main(int argc, char** argv)
             options.libraryFolders.insert(
                 options.libraryFolders.begin(), libraryFolders.begin(), libraryFolders.end());
             options.log = LogLine;
+            options.serverName = serverName.empty()
+                ? ComputerName() + ":" + std::to_string(listener.Port())
+                : serverName;
+            options.leaseSeconds = leaseSeconds;
             runner = std::make_unique<TJobRunner>(std::move(options));
             runner->Start();
             LogLine("running jobs; outputs in " + ReportOutputFolder());

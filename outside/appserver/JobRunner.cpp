@@ -88,6 +88,9 @@ TJobRunner::TJobRunner(TJobRunnerOptions options)
     std::random_device device;
     const std::string token = std::to_string(device()) + std::to_string(device());
     owner_ = HostName() + ":" + std::to_string(getpid()) + ":" + token;
+    if (options_.serverName.empty())
+        options_.serverName = HostName();
+    options_.leaseSeconds = std::max(3, options_.leaseSeconds);
     std::lock_guard guard(liveLock);
     liveTokens.insert(token);
 }
@@ -97,6 +100,27 @@ TJobRunner::~TJobRunner()
     Stop();
     std::lock_guard guard(liveLock);
     liveTokens.erase(owner_.substr(owner_.rfind(':') + 1));
+}
+
+bool TJobRunner::Abandoned(const JobStateRow& running, TRunStamp now) const
+{
+    if (running.owner == owner_)
+        return false;
+    if (running.leaseUntil > 0 && running.leaseUntil < now)
+        return true;
+    // On a shared database only the lease counts: the servers may be on any machine. On a
+    // file, a runner of this machine whose process has gone is known to be gone at once.
+    return !IsPostgresLocation(options_.databasePath) && !OwnerAlive(running.owner);
+}
+
+void TJobRunner::RenewLeases(TRunStamp now)
+{
+    const int every = std::max(1, options_.leaseSeconds / 3);
+    if (now - lastRenewal_.load() < every)
+        return;
+    lastRenewal_ = now;
+    std::lock_guard guard(storeLock_);
+    jobs_.RenewLeases(owner_, now + options_.leaseSeconds);
 }
 
 void TJobRunner::Log(const std::string& line) const
@@ -156,6 +180,7 @@ bool TJobRunner::Adopt(TRunStamp now)
         }
         std::vector<JobStateRow> states;
         std::vector<std::pair<JobRecord, std::string>> cannotRun;
+        std::vector<size_t> cannotRunState; // its row in `states`
         for (size_t i = 0; i < ids.size(); ++i) {
             JobStateRow state;
             state.jobId = ids[i];
@@ -182,6 +207,7 @@ bool TJobRunner::Adopt(TRunStamp now)
                 if (error.empty())
                     error = "周期范围内没有任何运行时间";
                 state.note = error;
+                cannotRunState.push_back(states.size());
                 states.push_back(state);
                 cannotRun.emplace_back(*job, error);
                 continue;
@@ -190,8 +216,12 @@ bool TJobRunner::Adopt(TRunStamp now)
             state.nextRun = *schedule.RunAt(0);
             states.push_back(state);
         }
-        jobs_.AddStates(states);
-        for (const auto& [job, error] : cannotRun) {
+        const std::vector<bool> stored = jobs_.AddStates(states);
+        for (size_t c = 0; c < cannotRun.size(); ++c) {
+            // Another server sharing the database took this job up first and tells its people.
+            if (!stored[cannotRunState[c]])
+                continue;
+            const auto& [job, error] = cannotRun[c];
             reports_.UpdateJobStatus(job.jobId, "E", error, Now(now));
             Log("job " + job.jobId + " cannot run: " + error);
             if (options_.notify) {
@@ -213,9 +243,14 @@ void TJobRunner::Recover(TRunStamp now)
     std::vector<JobStateRow> abandoned;
     {
         std::lock_guard guard(storeLock_);
-        for (const auto& s : jobs_.Running())
-            if (!OwnerAlive(s.owner))
-                abandoned.push_back(s);
+        for (auto s : jobs_.Running()) {
+            // Of several runners noticing, the one whose take-over lands handles the run.
+            if (!Abandoned(s, now) || !jobs_.TakeOver(s, owner_, now + options_.leaseSeconds))
+                continue;
+            Log("job " + s.jobId + ": the runner " + s.owner + " is gone; its run is taken over");
+            s.owner = owner_;
+            abandoned.push_back(s);
+        }
     }
     for (const auto& s : abandoned) {
         std::optional<JobRecord> job;
@@ -225,8 +260,16 @@ void TJobRunner::Recover(TRunStamp now)
             job = LoadJob(reports_, s.jobId);
             last = jobs_.LastRun(s.jobId);
         }
-        if (!job || !last)
+        JobStateRow after = s;
+        after.owner.clear();
+        after.leaseUntil = 0;
+        if (!job || !last || last->runNo != s.runIndex || last->status != "R") {
+            // Taken but never started (or its record is gone): simply waiting again.
+            after.state = job ? "W" : "F";
+            std::lock_guard guard(storeLock_);
+            jobs_.EndRun(JobRunRow {}, after, "", owner_);
             continue;
+        }
         JobRunRow run = *last;
         run.status = "I";
         run.ended = Now(now);
@@ -234,12 +277,10 @@ void TJobRunner::Recover(TRunStamp now)
         if (run.attempt < 2) {
             // Once more, at once: the same run number with the next attempt.
             run.note = (run.note.empty() ? "" : run.note + "；") + "运行中断，将重新运行一次";
-            JobStateRow after = s;
             after.state = "W";
-            after.owner.clear();
             after.note = "上次运行中断，重新运行";
             std::lock_guard guard(storeLock_);
-            jobs_.MarkInterrupted(run, after, "");
+            jobs_.MarkInterrupted(run, after, "", owner_);
             Log("job " + s.jobId + " run " + std::to_string(run.runNo)
                 + " was interrupted; runs again");
         } else {
@@ -253,6 +294,7 @@ int TJobRunner::RunDue()
 {
     const TRunStamp now = ClockStamp(ClockNow());
     // Every pass: a runner on the same database may die while this one runs.
+    RenewLeases(now);
     Recover(now);
     Adopt(now);
     int runs = DrainQueue();
@@ -292,6 +334,7 @@ bool TJobRunner::RunOne(const JobStateRow& state, TRunStamp now)
     run.runNo = state.runIndex;
     run.dueAt = state.nextRun > 0 ? Now(state.nextRun) : "";
     run.started = Now(now);
+    run.server = options_.serverName;
     Variant conditions;
     TJobSchedule schedule;
     std::string problem;
@@ -311,7 +354,7 @@ bool TJobRunner::RunOne(const JobStateRow& state, TRunStamp now)
         if (state.nextRun > 0 && now - state.nextRun > 60)
             run.note += std::string(run.note.empty() ? "" : "；") + "服务器停机期间到期（应于 "
                 + Now(state.nextRun) + " 运行），恢复后补运行一次";
-        if (!jobs_.TakeRun(state, owner_, run))
+        if (!jobs_.TakeRun(state, owner_, run, now + options_.leaseSeconds))
             return false;
     }
     ++active_;
@@ -491,9 +534,16 @@ void TJobRunner::Finish(const JobRecord& job, JobRunRow run, const JobStateRow& 
     }
     if (paused)
         run.note += std::string(run.note.empty() ? "" : "；") + after.note;
+    after.leaseUntil = 0;
     {
         std::lock_guard guard(storeLock_);
-        jobs_.EndRun(run, after, jobStatus);
+        if (!jobs_.EndRun(run, after, jobStatus, owner_)) {
+            // The lease ran out while the run went on and another server has taken it over:
+            // that server records and re-runs it; nobody is told twice.
+            Log("job " + job.jobId + " run " + std::to_string(run.runNo)
+                + ": its lease was lost to another runner; this run's end is not recorded");
+            return;
+        }
     }
     Log("job " + job.jobId + " run " + std::to_string(run.runNo) + (ok ? " done" : " failed: ")
         + (ok ? "" : run.errorText));
@@ -570,6 +620,7 @@ void TJobRunner::TickLoop()
         backlog = false;
         try {
             const TRunStamp now = ClockStamp(ClockNow());
+            RenewLeases(now);
             Recover(now);
             backlog = Adopt(now);
             {

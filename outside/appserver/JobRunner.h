@@ -13,6 +13,13 @@
 // marked interrupted and run once more; a second interruption ends it as failed. A run is taken
 // in the store before it starts, so two runners on one database never run it twice.
 //
+// Several servers on one database: each run is leased to the runner that took it for
+// `leaseSeconds`, renewed every tick while it runs. A runner whose lease has run out (its server
+// was killed, lost the database, or hangs) has lost the run: the first other runner to notice
+// takes it over and handles it as interrupted, and what the old runner would still write of it
+// is refused. On a SQLite file, a runner of this machine whose process has gone is noticed at
+// once, lease or not. The history names the server that ran each run.
+//
 // A repeating job that failed `maxFailures` runs in a row is paused.
 //
 // The runner reads the time from the program clock (platform/Clock.h): tests move the clock and
@@ -65,6 +72,10 @@ struct TJobRunnerOptions {
     std::function<std::vector<JobNoteRow>(const TRunReport&)> notify;
     std::function<void(const std::string&)> log;
     int tickMilliseconds = 500;
+    // The name the history gives this runner's server (empty: the host name), and how long a
+    // taken run stays this runner's without renewal.
+    std::string serverName;
+    int leaseSeconds = 30;
     // The worker processes: how many at once, their time and memory limits.
     TReportWorkerLimits workers;
     // Which program codes may run: false (with the reason) refuses the run before a worker
@@ -109,6 +120,11 @@ private:
     void Recover(TRunStamp now);
     // Takes the run of `state` and runs it; false when another runner took it.
     bool RunOne(const JobStateRow& state, TRunStamp now);
+    // Renews the leases of the runs under way, at most every third of the lease time.
+    void RenewLeases(TRunStamp now);
+    // Whether the runner that took `running` has gone: its lease ran out, or (on a SQLite file)
+    // it was a runner of this machine whose process no longer exists.
+    bool Abandoned(const JobStateRow& running, TRunStamp now) const;
     void Finish(const JobRecord& job, JobRunRow run, const JobStateRow& state, bool ok,
         TRunStamp now, bool interrupted, const Variant& conditions);
     void Finish(const JobRecord& job, JobRunRow run, const JobStateRow& state, bool ok,
@@ -130,6 +146,7 @@ private:
     ReportStore reports_;
     JobStore jobs_;
     std::string lastAdopted_;
+    std::atomic<TRunStamp> lastRenewal_ { 0 };
     TReportWorkerPool workers_;
 
     std::atomic<bool> stopping_ { false };

@@ -23,9 +23,13 @@ namespace {
         return v && *v ? v : "";
     }
 
+    // A file beside the server's database file; with a database on a PostgreSQL server, beside
+    // where this machine would keep the file.
     std::string Beside(const std::string& databasePath, const char* name)
     {
-        return (std::filesystem::path(databasePath).parent_path() / name).string();
+        const std::string file
+            = IsPostgresLocation(databasePath) ? ReportStore::DefaultPath() : databasePath;
+        return (std::filesystem::path(file).parent_path() / name).string();
     }
 
 } // namespace

@@ -1,106 +1,20 @@
 #include "ReportStore.h"
 
 #include "SqlStatement.h"
+#include "StoreSchema.h"
 
 #include "platform/Clock.h"
 #include "platform/SystemInfo.h"
 #include "platform/VariantStream.h"
 
-#include <sqlite3.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 
 namespace zrv {
 
 namespace {
-
-    // Schema version 2. Tables are created on first use and never dropped. Version 1 seeded a
-    // row giving every user full rights on every program; a database moving to version 2 loses
-    // that row (and only that one), so that rights come from rows an administrator stored.
-    const char* const kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS SETTINGS (
-    NAME TEXT PRIMARY KEY,
-    VALUE TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS RIGHTS (
-    CREATOR TEXT NOT NULL,
-    PROGRAMME TEXT NOT NULL,
-    POWER TEXT NOT NULL,
-    BASELIMITED TEXT NOT NULL DEFAULT '',
-    PRIMARY KEY (CREATOR, PROGRAMME));
-CREATE TABLE IF NOT EXISTS JOBSEQ (
-    DAY TEXT PRIMARY KEY,
-    LAST INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS JOBS (
-    JOBID TEXT PRIMARY KEY,
-    PROGRAMME TEXT, COMPANY TEXT, CREATOR TEXT, DBNAME TEXT, KIND TEXT,
-    MODE INTEGER, RUNAT TEXT, COMPUTER TEXT,
-    STATUS TEXT NOT NULL, ERRORTEXT TEXT NOT NULL DEFAULT '',
-    CREATED TEXT NOT NULL, UPDATED TEXT NOT NULL,
-    REQUEST BLOB NOT NULL);
-CREATE TABLE IF NOT EXISTS REPEATS (
-    JOBID TEXT PRIMARY KEY,
-    FLAG TEXT NOT NULL, RUNTIME TEXT NOT NULL,
-    SCHEDULEKIND INTEGER NOT NULL, EVERY TEXT NOT NULL, WEEKDAY INTEGER NOT NULL,
-    MONTHMODE INTEGER NOT NULL, DAYOFMONTH TEXT NOT NULL, ORDINAL INTEGER NOT NULL,
-    RANGEKIND INTEGER NOT NULL, STARTDATE TEXT NOT NULL, TIMES TEXT NOT NULL,
-    ENDDATE TEXT NOT NULL, SCHEDULE BLOB NOT NULL);
-CREATE TABLE IF NOT EXISTS REPEATRULES (
-    JOBID TEXT NOT NULL,
-    POSITION INTEGER NOT NULL,
-    RULETEXT TEXT NOT NULL,
-    PRIMARY KEY (JOBID, POSITION));
-CREATE TABLE IF NOT EXISTS GENES (
-    NCONDITION TEXT NOT NULL,
-    CREATOR TEXT NOT NULL,
-    PROGRAMME TEXT NOT NULL,
-    CREATE_DATE TEXT NOT NULL,
-    SCONDITION TEXT NOT NULL,
-    VCONDITION TEXT NOT NULL,
-    PRIMARY KEY (NCONDITION, CREATOR, PROGRAMME));
-CREATE TABLE IF NOT EXISTS REQUESTKEYS (
-    CREATOR TEXT NOT NULL,
-    REQUESTKEY TEXT NOT NULL,
-    JOBID TEXT NOT NULL,
-    PRIMARY KEY (CREATOR, REQUESTKEY));
-CREATE TABLE IF NOT EXISTS PROGRAMS (
-    MODULE TEXT PRIMARY KEY);
-INSERT OR IGNORE INTO PROGRAMS SELECT 'KVSR58' WHERE NOT EXISTS (SELECT 1 FROM PROGRAMS);
-INSERT OR IGNORE INTO SETTINGS VALUES ('SQLType', '1');
-INSERT OR IGNORE INTO SETTINGS VALUES ('RequestFailure', '');
-CREATE TABLE IF NOT EXISTS USERS (
-    USERID TEXT PRIMARY KEY,
-    PWHASH TEXT NOT NULL,
-    CREATED TEXT NOT NULL,
-    UPDATED TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS SESSIONS (
-    TICKETHASH TEXT PRIMARY KEY,
-    USERID TEXT NOT NULL,
-    PEER TEXT NOT NULL,
-    ISSUED INTEGER NOT NULL,
-    EXPIRES INTEGER NOT NULL,
-    LASTUSED INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS SIGNINFAILS (
-    USERID TEXT NOT NULL,
-    PEER TEXT NOT NULL,
-    FAILURES INTEGER NOT NULL,
-    LASTAT INTEGER NOT NULL,
-    NEXTAT INTEGER NOT NULL,
-    PRIMARY KEY (USERID, PEER));
-CREATE TABLE IF NOT EXISTS AUDIT (
-    AT TEXT NOT NULL,
-    USERID TEXT NOT NULL,
-    PEER TEXT NOT NULL,
-    ACTION TEXT NOT NULL,
-    OBJECT TEXT NOT NULL,
-    DETAIL TEXT NOT NULL);
-DELETE FROM RIGHTS WHERE CREATOR = '*' AND PROGRAMME = '*' AND POWER = 'Y,Y,Y,YYYYYYYY'
-    AND BASELIMITED = '' AND (SELECT user_version FROM pragma_user_version) = 1;
-PRAGMA user_version = 2;
-)sql";
 
     std::string Now(const char* format)
     {
@@ -145,22 +59,16 @@ PRAGMA user_version = 2;
 ReportStore::ReportStore(const std::string& path)
     : path_(path)
 {
-    const auto folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty())
-        ForceDirectories(folder.string());
-    db_ = SqlOpen(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    db_ = OpenSqlConnection(path, true);
     try {
-        // Writes only when the file is not in write-ahead mode yet.
-        SqlPrepareDatabase(db_, "PRAGMA journal_mode = WAL");
-        SqlPrepareOnce(db_, path, kSchema, "PRAGMA user_version");
+        StoreSchema::Prepare(*db_);
     } catch (const StoreError& e) {
-        sqlite3_close(db_);
-        db_ = nullptr;
-        throw StoreError("Cannot prepare the server database " + path + ": " + e.what());
+        throw StoreError("Cannot prepare the server database " + LocationForDisplay(path) + ": "
+            + e.what());
     }
 }
 
-ReportStore::~ReportStore() { sqlite3_close(db_); }
+ReportStore::~ReportStore() = default;
 
 std::string ReportStore::DefaultPath()
 {
@@ -195,18 +103,16 @@ std::string ReportStore::DateTimeText(const Variant& value)
     return buf;
 }
 
-void ReportStore::Exec(const char* sql) const { SqlExec(db_, sql); }
-
 std::string ReportStore::Setting(const std::string& name, const std::string& fallback) const
 {
-    SqlStatement s(db_, "SELECT VALUE FROM SETTINGS WHERE NAME = ?");
+    SqlStatement s(*db_, "SELECT VALUE FROM SETTINGS WHERE NAME = ?");
     s.Bind(name);
     return s.Step() ? s.Text(0) : fallback;
 }
 
 void ReportStore::SetSetting(const std::string& name, const std::string& value)
 {
-    SqlStatement s(db_, "INSERT OR REPLACE INTO SETTINGS VALUES (?, ?)");
+    SqlStatement s(*db_, "INSERT INTO SETTINGS VALUES (?, ?) ON CONFLICT (NAME) DO UPDATE SET VALUE = excluded.VALUE");
     s.Bind(name).Bind(value).Step();
 }
 
@@ -216,7 +122,7 @@ RightsRow ReportStore::Rights(const std::string& user, const std::string& progra
     // four candidates are looked up by their keys in one statement and ranked here. (Ranking
     // them in SQL, with IN lists and ORDER BY, made SQLite build three temporary b-trees on
     // every call, each with a page cache of its own allocated and freed again.)
-    SqlStatement s(db_,
+    SqlStatement s(*db_,
         "SELECT CREATOR, PROGRAMME, POWER, BASELIMITED FROM RIGHTS"
         " WHERE CREATOR = ?1 AND PROGRAMME = ?2 OR CREATOR = ?1 AND PROGRAMME = '*'"
         " OR CREATOR = '*' AND PROGRAMME = ?2 OR CREATOR = '*' AND PROGRAMME = '*'");
@@ -238,7 +144,8 @@ RightsRow ReportStore::Rights(const std::string& user, const std::string& progra
 void ReportStore::SetRights(
     const std::string& user, const std::string& programme, const RightsRow& rights)
 {
-    SqlStatement s(db_, "INSERT OR REPLACE INTO RIGHTS VALUES (?, ?, ?, ?)");
+    SqlStatement s(*db_, "INSERT INTO RIGHTS VALUES (?, ?, ?, ?) ON CONFLICT (CREATOR, PROGRAMME)"
+        " DO UPDATE SET POWER = excluded.POWER, BASELIMITED = excluded.BASELIMITED");
     s.Bind(user).Bind(programme).Bind(rights.power).Bind(rights.baseLimited).Step();
 }
 
@@ -247,30 +154,33 @@ std::string ReportStore::AddJob(JobRecord job)
     const std::string blob = EncodeValue(job.request);
     const std::string day = Now("%Y%m%d");
     job.created = job.updated = Now("%Y-%m-%d %H:%M:%S");
-    SqlTransaction t(db_);
+    SqlTransaction t(*db_);
     if (!job.requestKey.empty()) {
-        SqlStatement s(db_, "SELECT JOBID FROM REQUESTKEYS WHERE CREATOR = ? AND REQUESTKEY = ?");
+        SqlStatement s(*db_, "SELECT JOBID FROM REQUESTKEYS WHERE CREATOR = ? AND REQUESTKEY = ?");
         s.Bind(job.creator).Bind(job.requestKey);
         if (s.Step())
             return s.Text(0);
     }
+    // The day's next number in one statement, which holds the row until commit: servers
+    // sharing the database never hand out one number twice.
     int64_t number = 1;
     {
-        SqlStatement s(db_, "SELECT LAST FROM JOBSEQ WHERE DAY = ?");
+        SqlStatement s(*db_,
+            "INSERT INTO JOBSEQ VALUES (?, 1) ON CONFLICT (DAY) DO UPDATE SET LAST = JOBSEQ.LAST + 1"
+            " RETURNING LAST");
         s.Bind(day);
         if (s.Step())
-            number = s.Int(0) + 1;
+            number = s.Int(0);
     }
-    SqlStatement(db_, "INSERT OR REPLACE INTO JOBSEQ VALUES (?, ?)").Bind(day).Bind(number).Step();
     char id[32];
     std::snprintf(id, sizeof id, "%s%06lld", day.c_str(), static_cast<long long>(number));
     job.jobId = id;
-    SqlStatement s(db_, "INSERT INTO JOBS VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    SqlStatement s(*db_, "INSERT INTO JOBS VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     s.Bind(job.jobId).Bind(job.programme).Bind(job.company).Bind(job.creator).Bind(job.dbName);
     s.Bind(job.kind).Bind(job.mode).Bind(job.runAt).Bind(job.computer).Bind(job.status);
     s.Bind(job.errorText).Bind(job.created).Bind(job.updated).BindBlob(blob).Step();
     if (!job.requestKey.empty())
-        SqlStatement(db_, "INSERT INTO REQUESTKEYS VALUES (?, ?, ?)")
+        SqlStatement(*db_, "INSERT INTO REQUESTKEYS VALUES (?, ?, ?)")
             .Bind(job.creator)
             .Bind(job.requestKey)
             .Bind(job.jobId)
@@ -278,12 +188,12 @@ std::string ReportStore::AddJob(JobRecord job)
     if (job.repeat) {
         const RepeatRecord& r = *job.repeat;
         SqlStatement p(
-            db_, "INSERT INTO REPEATS VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            *db_, "INSERT INTO REPEATS VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         p.Bind(job.jobId).Bind(r.flag).Bind(r.runTime).Bind(r.scheduleKind).Bind(r.every);
         p.Bind(r.weekday).Bind(r.monthMode).Bind(r.dayOfMonth).Bind(r.ordinal).Bind(r.rangeKind);
         p.Bind(r.startDate).Bind(r.times).Bind(r.endDate).BindBlob(EncodeValue(r.schedule)).Step();
         for (size_t i = 0; i < r.rules.size(); ++i)
-            SqlStatement(db_, "INSERT INTO REPEATRULES VALUES (?, ?, ?)")
+            SqlStatement(*db_, "INSERT INTO REPEATRULES VALUES (?, ?, ?)")
                 .Bind(job.jobId)
                 .Bind(static_cast<int64_t>(i + 1))
                 .Bind(r.rules[i])
@@ -295,7 +205,7 @@ std::string ReportStore::AddJob(JobRecord job)
 
 std::optional<JobRecord> ReportStore::Job(const std::string& jobId) const
 {
-    SqlStatement s(db_, "SELECT * FROM JOBS WHERE JOBID = ?");
+    SqlStatement s(*db_, "SELECT * FROM JOBS WHERE JOBID = ?");
     s.Bind(jobId);
     if (!s.Step())
         return std::nullopt;
@@ -342,15 +252,15 @@ namespace {
 
 std::optional<RepeatRecord> ReportStore::Repeat(const std::string& jobId) const
 {
-    SqlStatement s(db_, kRepeatSql), rules(db_, kRulesSql);
+    SqlStatement s(*db_, kRepeatSql), rules(*db_, kRulesSql);
     return ReadRepeat(s, rules, jobId);
 }
 
 std::vector<std::optional<JobRecord>> ReportStore::JobsWithRepeats(
     const std::vector<std::string>& jobIds) const
 {
-    SqlStatement job(db_, "SELECT * FROM JOBS WHERE JOBID = ?");
-    SqlStatement repeat(db_, kRepeatSql), rules(db_, kRulesSql);
+    SqlStatement job(*db_, "SELECT * FROM JOBS WHERE JOBID = ?");
+    SqlStatement repeat(*db_, kRepeatSql), rules(*db_, kRulesSql);
     std::vector<std::optional<JobRecord>> jobs;
     jobs.reserve(jobIds.size());
     for (const std::string& id : jobIds) {
@@ -368,7 +278,7 @@ std::vector<std::optional<JobRecord>> ReportStore::JobsWithRepeats(
 
 std::vector<std::string> ReportStore::JobIds() const
 {
-    SqlStatement s(db_, "SELECT JOBID FROM JOBS ORDER BY JOBID");
+    SqlStatement s(*db_, "SELECT JOBID FROM JOBS ORDER BY JOBID");
     std::vector<std::string> ids;
     while (s.Step())
         ids.push_back(s.Text(0));
@@ -378,18 +288,18 @@ std::vector<std::string> ReportStore::JobIds() const
 bool ReportStore::UpdateJobStatus(const std::string& jobId, const std::string& status,
     const std::string& errorText, const std::string& when)
 {
-    SqlStatement s(db_, "UPDATE JOBS SET STATUS = ?, ERRORTEXT = ?, UPDATED = ? WHERE JOBID = ?");
+    SqlStatement s(*db_, "UPDATE JOBS SET STATUS = ?, ERRORTEXT = ?, UPDATED = ? WHERE JOBID = ?");
     s.Bind(status)
         .Bind(errorText)
         .Bind(when.empty() ? Now("%Y-%m-%d %H:%M:%S") : when)
         .Bind(jobId)
         .Step();
-    return sqlite3_changes(db_) > 0;
+    return db_->Changes() > 0;
 }
 
 std::vector<std::string> ReportStore::Programs() const
 {
-    SqlStatement s(db_, "SELECT MODULE FROM PROGRAMS ORDER BY MODULE");
+    SqlStatement s(*db_, "SELECT MODULE FROM PROGRAMS ORDER BY MODULE");
     std::vector<std::string> modules;
     while (s.Step())
         modules.push_back(s.Text(0));
@@ -398,27 +308,27 @@ std::vector<std::string> ReportStore::Programs() const
 
 bool ReportStore::HasProgram(const std::string& module) const
 {
-    SqlStatement s(db_, "SELECT 1 FROM PROGRAMS WHERE MODULE = ?");
+    SqlStatement s(*db_, "SELECT 1 FROM PROGRAMS WHERE MODULE = ?");
     s.Bind(module);
     return s.Step();
 }
 
 void ReportStore::AddProgram(const std::string& module)
 {
-    SqlStatement(db_, "INSERT OR IGNORE INTO PROGRAMS VALUES (?)").Bind(module).Step();
+    SqlStatement(*db_, "INSERT INTO PROGRAMS VALUES (?) ON CONFLICT DO NOTHING").Bind(module).Step();
 }
 
 bool ReportStore::RemoveProgram(const std::string& module)
 {
-    SqlStatement(db_, "DELETE FROM PROGRAMS WHERE MODULE = ?").Bind(module).Step();
-    return sqlite3_changes(db_) > 0;
+    SqlStatement(*db_, "DELETE FROM PROGRAMS WHERE MODULE = ?").Bind(module).Step();
+    return db_->Changes() > 0;
 }
 
 std::optional<SchemeRow> ReportStore::Scheme(
     const std::string& name, const std::string& creator, const std::string& programme) const
 {
     SqlStatement s(
-        db_, "SELECT * FROM GENES WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?");
+        *db_, "SELECT * FROM GENES WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?");
     s.Bind(name).Bind(creator).Bind(programme);
     if (!s.Step())
         return std::nullopt;
@@ -429,7 +339,7 @@ std::vector<SchemeRow> ReportStore::Schemes(
     const std::string& creator, const std::string& programme) const
 {
     SqlStatement s(
-        db_, "SELECT * FROM GENES WHERE CREATOR = ? AND PROGRAMME = ? ORDER BY NCONDITION");
+        *db_, "SELECT * FROM GENES WHERE CREATOR = ? AND PROGRAMME = ? ORDER BY NCONDITION");
     s.Bind(creator).Bind(programme);
     std::vector<SchemeRow> rows;
     while (s.Step())
@@ -439,9 +349,11 @@ std::vector<SchemeRow> ReportStore::Schemes(
 
 bool ReportStore::SaveScheme(const SchemeRow& row, bool replace)
 {
-    SqlStatement s(db_,
-        replace ? "INSERT OR REPLACE INTO GENES VALUES (?, ?, ?, ?, ?, ?)"
-                : "INSERT OR IGNORE INTO GENES VALUES (?, ?, ?, ?, ?, ?)");
+    SqlStatement s(*db_,
+        replace ? "INSERT INTO GENES VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (NCONDITION, CREATOR,"
+                  " PROGRAMME) DO UPDATE SET CREATE_DATE = excluded.CREATE_DATE,"
+                  " SCONDITION = excluded.SCONDITION, VCONDITION = excluded.VCONDITION"
+                : "INSERT INTO GENES VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT DO NOTHING");
     s.Bind(row.name)
         .Bind(row.creator)
         .Bind(row.programme)
@@ -449,26 +361,26 @@ bool ReportStore::SaveScheme(const SchemeRow& row, bool replace)
         .Bind(row.fields)
         .Bind(row.values);
     s.Step();
-    return sqlite3_changes(db_) > 0;
+    return db_->Changes() > 0;
 }
 
 bool ReportStore::DeleteScheme(
     const std::string& name, const std::string& creator, const std::string& programme)
 {
-    SqlStatement s(db_, "DELETE FROM GENES WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?");
+    SqlStatement s(*db_, "DELETE FROM GENES WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?");
     s.Bind(name).Bind(creator).Bind(programme).Step();
-    return sqlite3_changes(db_) > 0;
+    return db_->Changes() > 0;
 }
 
 ReportStore::Rename ReportStore::RenameScheme(const std::string& oldName,
     const std::string& newName, const std::string& creator, const std::string& programme)
 {
-    SqlTransaction t(db_);
+    SqlTransaction t(*db_);
     if (!Scheme(oldName, creator, programme))
         return Rename::Missing;
     if (newName != oldName && Scheme(newName, creator, programme))
         return Rename::Taken;
-    SqlStatement s(db_,
+    SqlStatement s(*db_,
         "UPDATE GENES SET NCONDITION = ? WHERE NCONDITION = ? AND CREATOR = ? AND PROGRAMME = ?");
     s.Bind(newName).Bind(oldName).Bind(creator).Bind(programme).Step();
     t.Commit();
@@ -477,7 +389,7 @@ ReportStore::Rename ReportStore::RenameScheme(const std::string& oldName,
 
 std::optional<std::string> ReportStore::PasswordHash(const std::string& user) const
 {
-    SqlStatement s(db_, "SELECT PWHASH FROM USERS WHERE USERID = ?");
+    SqlStatement s(*db_, "SELECT PWHASH FROM USERS WHERE USERID = ?");
     s.Bind(user);
     if (!s.Step())
         return std::nullopt;
@@ -486,7 +398,7 @@ std::optional<std::string> ReportStore::PasswordHash(const std::string& user) co
 
 std::vector<std::string> ReportStore::Users() const
 {
-    SqlStatement s(db_, "SELECT USERID FROM USERS ORDER BY USERID");
+    SqlStatement s(*db_, "SELECT USERID FROM USERS ORDER BY USERID");
     std::vector<std::string> users;
     while (s.Step())
         users.push_back(s.Text(0));
@@ -496,28 +408,28 @@ std::vector<std::string> ReportStore::Users() const
 bool ReportStore::AddUser(const std::string& user, const std::string& hash)
 {
     const std::string now = Now("%Y-%m-%d %H:%M:%S");
-    SqlStatement(db_, "INSERT OR IGNORE INTO USERS VALUES (?, ?, ?, ?)")
+    SqlStatement(*db_, "INSERT INTO USERS VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING")
         .Bind(user)
         .Bind(hash)
         .Bind(now)
         .Bind(now)
         .Step();
-    return sqlite3_changes(db_) > 0;
+    return db_->Changes() > 0;
 }
 
 bool ReportStore::SetPasswordHash(const std::string& user, const std::string& hash)
 {
-    SqlStatement(db_, "UPDATE USERS SET PWHASH = ?, UPDATED = ? WHERE USERID = ?")
+    SqlStatement(*db_, "UPDATE USERS SET PWHASH = ?, UPDATED = ? WHERE USERID = ?")
         .Bind(hash)
         .Bind(Now("%Y-%m-%d %H:%M:%S"))
         .Bind(user)
         .Step();
-    return sqlite3_changes(db_) > 0;
+    return db_->Changes() > 0;
 }
 
 void ReportStore::AddSession(const std::string& ticketHash, const SessionRow& session)
 {
-    SqlStatement s(db_, "INSERT INTO SESSIONS VALUES (?, ?, ?, ?, ?, ?)");
+    SqlStatement s(*db_, "INSERT INTO SESSIONS VALUES (?, ?, ?, ?, ?, ?)");
     s.Bind(ticketHash).Bind(session.user).Bind(session.peer).Bind(session.issued);
     s.Bind(session.expires).Bind(session.lastUsed).Step();
 }
@@ -525,7 +437,7 @@ void ReportStore::AddSession(const std::string& ticketHash, const SessionRow& se
 std::optional<SessionRow> ReportStore::Session(const std::string& ticketHash) const
 {
     SqlStatement s(
-        db_, "SELECT USERID, PEER, ISSUED, EXPIRES, LASTUSED FROM SESSIONS WHERE TICKETHASH = ?");
+        *db_, "SELECT USERID, PEER, ISSUED, EXPIRES, LASTUSED FROM SESSIONS WHERE TICKETHASH = ?");
     s.Bind(ticketHash);
     if (!s.Step())
         return std::nullopt;
@@ -534,7 +446,8 @@ std::optional<SessionRow> ReportStore::Session(const std::string& ticketHash) co
 
 void ReportStore::TouchSession(const std::string& ticketHash, int64_t at)
 {
-    SqlStatement(db_, "UPDATE SESSIONS SET LASTUSED = MAX(LASTUSED, ?) WHERE TICKETHASH = ?")
+    SqlStatement(*db_, "UPDATE SESSIONS SET LASTUSED = CASE WHEN LASTUSED > ?1 THEN LASTUSED ELSE ?1 END"
+        " WHERE TICKETHASH = ?2")
         .Bind(at)
         .Bind(ticketHash)
         .Step();
@@ -542,17 +455,17 @@ void ReportStore::TouchSession(const std::string& ticketHash, int64_t at)
 
 void ReportStore::DeleteSession(const std::string& ticketHash)
 {
-    SqlStatement(db_, "DELETE FROM SESSIONS WHERE TICKETHASH = ?").Bind(ticketHash).Step();
+    SqlStatement(*db_, "DELETE FROM SESSIONS WHERE TICKETHASH = ?").Bind(ticketHash).Step();
 }
 
 void ReportStore::DeleteSessionsOf(const std::string& user)
 {
-    SqlStatement(db_, "DELETE FROM SESSIONS WHERE USERID = ?").Bind(user).Step();
+    SqlStatement(*db_, "DELETE FROM SESSIONS WHERE USERID = ?").Bind(user).Step();
 }
 
 void ReportStore::DeleteEndedSessions(int64_t now, int64_t idleSeconds)
 {
-    SqlStatement(db_, "DELETE FROM SESSIONS WHERE EXPIRES <= ?1 OR LASTUSED + ?2 <= ?1")
+    SqlStatement(*db_, "DELETE FROM SESSIONS WHERE EXPIRES <= ?1 OR LASTUSED + ?2 <= ?1")
         .Bind(now)
         .Bind(idleSeconds)
         .Step();
@@ -560,7 +473,7 @@ void ReportStore::DeleteEndedSessions(int64_t now, int64_t idleSeconds)
 
 SignInFailureRow ReportStore::SignInFailures(const std::string& user, const std::string& peer) const
 {
-    SqlStatement s(db_, "SELECT FAILURES, NEXTAT FROM SIGNINFAILS WHERE USERID = ? AND PEER = ?");
+    SqlStatement s(*db_, "SELECT FAILURES, NEXTAT FROM SIGNINFAILS WHERE USERID = ? AND PEER = ?");
     s.Bind(user).Bind(peer);
     if (!s.Step())
         return {};
@@ -570,15 +483,18 @@ SignInFailureRow ReportStore::SignInFailures(const std::string& user, const std:
 void ReportStore::SetSignInFailures(
     const std::string& user, const std::string& peer, const SignInFailureRow& row, int64_t now)
 {
-    SqlTransaction t(db_);
-    SqlStatement(db_, "DELETE FROM SIGNINFAILS WHERE LASTAT < ?").Bind(now - 86400).Step();
+    SqlTransaction t(*db_);
+    SqlStatement(*db_, "DELETE FROM SIGNINFAILS WHERE LASTAT < ?").Bind(now - 86400).Step();
     // Many names tried from many addresses within a day keep no more than the newest rows.
-    SqlStatement(db_,
+    SqlStatement(*db_,
         "DELETE FROM SIGNINFAILS WHERE ROWID IN (SELECT ROWID FROM SIGNINFAILS ORDER BY LASTAT"
-        " LIMIT MAX(0, (SELECT COUNT(*) FROM SIGNINFAILS) - ?))")
+        " LIMIT (SELECT CASE WHEN COUNT(*) > ?1 THEN COUNT(*) - ?1 ELSE 0 END"
+        " FROM SIGNINFAILS))")
         .Bind(static_cast<int64_t>(kMaxSignInFailureRows - 1))
         .Step();
-    SqlStatement(db_, "INSERT OR REPLACE INTO SIGNINFAILS VALUES (?, ?, ?, ?, ?)")
+    SqlStatement(*db_, "INSERT INTO SIGNINFAILS (USERID, PEER, FAILURES, LASTAT, NEXTAT) VALUES (?, ?, ?, ?, ?)"
+        " ON CONFLICT (USERID, PEER) DO UPDATE SET FAILURES = excluded.FAILURES,"
+        " LASTAT = excluded.LASTAT, NEXTAT = excluded.NEXTAT")
         .Bind(user)
         .Bind(peer)
         .Bind(row.failures)
@@ -590,7 +506,7 @@ void ReportStore::SetSignInFailures(
 
 void ReportStore::ClearSignInFailures(const std::string& user, const std::string& peer)
 {
-    SqlStatement(db_, "DELETE FROM SIGNINFAILS WHERE USERID = ? AND PEER = ?")
+    SqlStatement(*db_, "DELETE FROM SIGNINFAILS WHERE USERID = ? AND PEER = ?")
         .Bind(user)
         .Bind(peer)
         .Step();
@@ -598,14 +514,14 @@ void ReportStore::ClearSignInFailures(const std::string& user, const std::string
 
 void ReportStore::AddAudit(const AuditRow& row)
 {
-    SqlStatement s(db_, "INSERT INTO AUDIT VALUES (?, ?, ?, ?, ?, ?)");
+    SqlStatement s(*db_, "INSERT INTO AUDIT (AT, USERID, PEER, ACTION, OBJECT, DETAIL) VALUES (?, ?, ?, ?, ?, ?)");
     s.Bind(row.at.empty() ? Now("%Y-%m-%d %H:%M:%S") : row.at).Bind(row.user).Bind(row.peer);
     s.Bind(row.action).Bind(row.object).Bind(row.detail).Step();
 }
 
 std::vector<AuditRow> ReportStore::AuditTrail() const
 {
-    SqlStatement s(db_, "SELECT * FROM AUDIT ORDER BY ROWID");
+    SqlStatement s(*db_, "SELECT * FROM AUDIT ORDER BY ROWID");
     std::vector<AuditRow> rows;
     while (s.Step())
         rows.push_back(

@@ -1,27 +1,24 @@
 #pragma once
-// The application server's own database (SQLite): accepted report jobs with the whole request,
+// The application server's own database (a SQLite file, or a PostgreSQL database that several
+// servers share; SqlConnection.h): accepted report jobs with the whole request,
 // condition schemes (table GENES, keyed by NCONDITION, CREATOR, PROGRAMME), user rights, a few
 // settings, and who may sign in: users with their password hashes, session tickets (by their
 // hash), failed sign-ins and the audit trail. One store is one database connection; several stores
 // (one per connected client) may share a file, so writes are short transactions and readers wait on
 // a busy file.
 
+#include "SqlConnection.h"
+#include "StoreError.h"
+
 #include "platform/Variant.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-struct sqlite3;
-
 namespace zrv {
-
-class StoreError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The repeat part of a repeating job, as the window sent it (RepeatSettings and ShiftRuleList),
 // kept in columns a job runner reads without decoding the request.
@@ -107,7 +104,8 @@ struct RightsRow {
 
 class ReportStore {
 public:
-    // Opens (creating when needed) the database; raises StoreError.
+    // Opens (creating when needed) the database at `path`, a file path or a PostgreSQL URL, and
+    // brings its tables up to date; raises StoreError.
     explicit ReportStore(const std::string& path);
     ~ReportStore();
     ReportStore(const ReportStore&) = delete;
@@ -195,9 +193,8 @@ public:
     std::vector<AuditRow> AuditTrail() const;
 
 private:
-    void Exec(const char* sql) const;
     std::string path_;
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<SqlConnection> db_;
 };
 
 } // namespace zrv

@@ -1,9 +1,11 @@
 // zrv-website: the web report site on the loopback address.
-//   zrv-website [--port N] [--root FOLDER] [--db PATH]
+//   zrv-website [--port N] [--root FOLDER] [--store LOCATION]
 // Port 8765 by default (the site address of the demo company, CMSMA); reports from the
 // installation's output folder unless --root names another; users sign in against the
-// application server's database (--db, else $ZRV_APPSERVER_DB or its default place) and see
-// only their own reports. Stops on SIGINT or SIGTERM.
+// application server's database (--store or --db: its file or PostgreSQL URL, else
+// $ZRV_APPSERVER_DB or its default place) and see only their own reports. Where several
+// application servers share one PostgreSQL database, the site is given the same URL and the
+// shared output root (--root). Stops on SIGINT or SIGTERM.
 #include "ReportOutput.h"
 #include "ReportStore.h"
 #include "TWebReportSite.h"
@@ -34,10 +36,11 @@ int main(int argc, char** argv)
             port = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--root") == 0 && i + 1 < argc) {
             root = argv[++i];
-        } else if (std::strcmp(argv[i], "--db") == 0 && i + 1 < argc) {
+        } else if ((std::strcmp(argv[i], "--db") == 0 || std::strcmp(argv[i], "--store") == 0)
+            && i + 1 < argc) {
             database = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: zrv-website [--port N] [--root FOLDER] [--db PATH]\n");
+            std::fprintf(stderr, "usage: zrv-website [--port N] [--root FOLDER] [--store LOCATION]\n");
             return 2;
         }
     }

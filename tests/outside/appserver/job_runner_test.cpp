@@ -1,6 +1,8 @@
 // The job runner with a fake server library and a clock the tests move: queue, timed and
 // repeating runs, restarts, interrupted runs, failure alerts and notifications.
 #include "AppServerTestSupport.h"
+#include "StoreBackends.h"
+#include "SqlStatement.h"
 #include "DemoDatabase.h"
 #include "JobNotifier.h"
 #include "JobRunner.h"
@@ -86,20 +88,26 @@ namespace {
           "<R1 ID=\"DS\" Name=\"王小明\" Mob=\"13800138000\" Mail=\"ds@example.test\" Type=\"1\" "
           "Msg=\"YYY\"/><R3 ID=\"796\" Name=\"\" Type=\"5\" Msg=\"YNN\"/></Root>";
 
-    class JobRunnerTest : public ::testing::Test {
+    class JobRunnerFixture : public ::testing::Test {
     protected:
-        JobRunnerTest()
+        JobRunnerFixture()
             : clock_(FixedClock(LocalClockTime(2024, 5, 7, 8, 0, 0)))
         {
+        }
+        virtual Backend StoreBackend() const { return Backend::SQLite; }
+        void SetUp() override
+        {
+            ZRV_STORE_LOCATION(StoreBackend(), db_, store_);
             fs::create_directories(Output());
             setenv("ZRV_FAKE_SVR_LOG", CallLog().c_str(), 1);
             setenv("ZRV_REPORT_DIR", Output().c_str(), 1);
             unsetenv("ZRV_FAKE_SVR_FAIL");
             unsetenv("ZRV_FAKE_SVR_SLEEP_MS");
-            counter_ = std::make_unique<TdmReportCounter>(db_.Path());
+            counter_ = std::make_unique<TdmReportCounter>(Store());
             DemoDatabase build(DemoDb());
         }
-        ~JobRunnerTest() override
+        const std::string& Store() const { return store_; }
+        ~JobRunnerFixture() override
         {
             unsetenv("ZRV_FAKE_SVR_LOG");
             unsetenv("ZRV_REPORT_DIR");
@@ -119,7 +127,7 @@ namespace {
         std::unique_ptr<TJobRunner> Runner(std::function<void(TJobRunnerOptions&)> adjust = {})
         {
             TJobRunnerOptions o;
-            o.databasePath = db_.Path();
+            o.databasePath = Store();
             o.libraryFolders = { KV_FAKE_SVR_FOLDER };
             o.outputFolder = Output();
             o.productId = "DEMO";
@@ -144,12 +152,19 @@ namespace {
         }
 
         TempDatabase db_;
+        std::string store_;
         TScopedClock clock_;
         std::unique_ptr<TdmReportCounter> counter_;
         std::vector<std::string> alerts_;
     };
 
-    TEST_F(JobRunnerTest, QueuedJobsRunInOrderWithTheTwelveElementArray)
+    // Every case on a SQLite file and on a PostgreSQL database.
+    class JobRunnerTest : public JobRunnerFixture, public ::testing::WithParamInterface<Backend> {
+    protected:
+        Backend StoreBackend() const override { return GetParam(); }
+    };
+
+    TEST_P(JobRunnerTest, QueuedJobsRunInOrderWithTheTwelveElementArray)
     {
         const std::string a = Send(RunRequest("DS", 3, 0));
         const std::string b = Send(RunRequest("DS", 3, 0));
@@ -177,7 +192,7 @@ namespace {
         EXPECT_EQ(args[10], "0");
         EXPECT_EQ(args[11], "936");
         for (const auto& id : { a, b, c }) {
-            const auto job = ReportStore(db_.Path()).Job(id);
+            const auto job = ReportStore(Store()).Job(id);
             EXPECT_EQ(job->status, "D");
             const auto runs = runner->Jobs().Runs(id);
             ASSERT_EQ(runs.size(), 1u);
@@ -188,7 +203,7 @@ namespace {
         }
     }
 
-    TEST_F(JobRunnerTest, InTheBackgroundTheQueueRunsOneAfterAnotherAndRealTimeJobsBesideIt)
+    TEST_P(JobRunnerTest, InTheBackgroundTheQueueRunsOneAfterAnotherAndRealTimeJobsBesideIt)
     {
         setenv("ZRV_FAKE_SVR_SLEEP_MS", "300", 1);
         const std::string a = Send(RunRequest("DS", 3, 0));
@@ -213,10 +228,10 @@ namespace {
         EXPECT_LT(at("end " + a), at("begin " + b));
         EXPECT_LT(at("begin " + c), at("end " + a));
         for (const auto& id : { a, b, c })
-            EXPECT_EQ(ReportStore(db_.Path()).Job(id)->status, "D");
+            EXPECT_EQ(ReportStore(Store()).Job(id)->status, "D");
     }
 
-    TEST_F(JobRunnerTest, AProgramCodeThatIsNoPlainNameLoadsNoLibrary)
+    TEST_P(JobRunnerTest, AProgramCodeThatIsNoPlainNameLoadsNoLibrary)
     {
         // The server refuses such codes when it accepts a request; a job stored before that
         // check (or written into the database by other means) still loads nothing.
@@ -232,7 +247,7 @@ namespace {
             job.mode = 1;
             job.status = "R";
             job.request = request;
-            ids.push_back(ReportStore(db_.Path()).AddJob(job));
+            ids.push_back(ReportStore(Store()).AddJob(job));
         }
         auto runner = Runner();
         EXPECT_EQ(runner->RunDue(), 4);
@@ -246,7 +261,7 @@ namespace {
 
     // A worker that crashes fails its own run, with the reason in the history, an alert and the
     // recipients' failure notices; the run beside it is done.
-    TEST_F(JobRunnerTest, ARunWhoseWorkerCrashesFailsAloneWithItsReason)
+    TEST_P(JobRunnerTest, ARunWhoseWorkerCrashesFailsAloneWithItsReason)
     {
         Variant request = RunRequest("DS", 3, 1);
         request[0][12] = Variant::Wide(kRecipients);
@@ -261,7 +276,7 @@ namespace {
         ASSERT_EQ(crashed.size(), 1u);
         EXPECT_EQ(crashed[0].status, "E");
         EXPECT_EQ(crashed[0].errorText, "报表进程被信号 11（SIGSEGV）终止");
-        EXPECT_EQ(ReportStore(db_.Path()).Job(crashing)->status, "E");
+        EXPECT_EQ(ReportStore(Store()).Job(crashing)->status, "E");
         EXPECT_EQ(runner->Jobs().Runs(fine).at(0).status, "D");
         ASSERT_EQ(alerts_.size(), 1u);
         EXPECT_NE(alerts_[0].find(crashing), std::string::npos) << alerts_[0];
@@ -272,7 +287,7 @@ namespace {
     }
 
     // The list of programs that may run is asked before any worker starts.
-    TEST_F(JobRunnerTest, AProgramTheListRefusesRunsNoWorker)
+    TEST_P(JobRunnerTest, AProgramTheListRefusesRunsNoWorker)
     {
         const std::string id = Send(RunRequest("DS", 3, 1));
         std::vector<std::string> asked;
@@ -295,7 +310,7 @@ namespace {
 
     // The servers' runners ask the program table: a job of a module it does not list (stored
     // before the table said so, or written into the database by other means) starts no worker.
-    TEST_F(JobRunnerTest, TheServersRunnerRunsOnlyTheModulesOfTheProgramTable)
+    TEST_P(JobRunnerTest, TheServersRunnerRunsOnlyTheModulesOfTheProgramTable)
     {
         const std::string listed = Send(RunRequest("DS", 3, 1));
         JobRecord other;
@@ -306,9 +321,9 @@ namespace {
         other.status = "R";
         other.request = RunRequest("DS", 3, 1);
         other.request[0][1] = Variant::Wide("KVSR99");
-        const std::string unlisted = ReportStore(db_.Path()).AddJob(other);
+        const std::string unlisted = ReportStore(Store()).AddJob(other);
         auto runner = Runner([this](TJobRunnerOptions& o) {
-            o.programAllowed = DefaultJobRunnerOptions(db_.Path()).programAllowed;
+            o.programAllowed = DefaultJobRunnerOptions(Store()).programAllowed;
         });
         std::vector<pid_t> workers;
         runner->Workers().SetStartObserver([&workers](pid_t pid) { workers.push_back(pid); });
@@ -323,7 +338,7 @@ namespace {
 
     // Nobody can be told when the recipient list cannot be read: the history, the log and the
     // alert log say so.
-    TEST_F(JobRunnerTest, ARecipientListThatCannotBeReadIsRecordedLoggedAndAlerted)
+    TEST_P(JobRunnerTest, ARecipientListThatCannotBeReadIsRecordedLoggedAndAlerted)
     {
         Variant request = RunRequest("DS", 3, 1);
         request[0][12] = Variant::Wide("<Root><R1 ID=\"DS\" Msg=\"YNN\"");
@@ -345,7 +360,7 @@ namespace {
         EXPECT_EQ(std::count(logged.begin(), logged.end(), alerts_[0]), 1);
     }
 
-    TEST_F(JobRunnerTest, TimedJobsWaitForTheirTime)
+    TEST_P(JobRunnerTest, TimedJobsWaitForTheirTime)
     {
         const std::string id = Send(RunRequest("DS", 3, 2)); // at 2024-05-07 08:30:00
         auto runner = Runner();
@@ -358,23 +373,26 @@ namespace {
         EXPECT_TRUE(runner->Jobs().Runs(id)[0].note.empty());
     }
 
-    TEST_F(JobRunnerTest, ABacklogIsTakenUpTickByTickInTheOrderOfAcceptance)
+    TEST_P(JobRunnerTest, ABacklogIsTakenUpTickByTickInTheOrderOfAcceptance)
     {
         // Copies of one job at 09:00 (numbered as of the day before, so accepted first), more
         // than one tick takes up, then the job itself and a queued job.
         const std::string timed = Send(RunRequest("DS", 3, 2, false));
         const int copies = TJobRunner::kAdoptedPerTick + 10;
-        sqlite3* h = nullptr;
-        sqlite3_open(db_.Path().c_str(), &h);
-        const std::string copy = "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N"
-                                 " WHERE I < "
-            + std::to_string(copies)
-            + ") INSERT INTO JOBS SELECT printf('20240506%06d', I),"
-              " PROGRAMME, COMPANY, CREATOR, DBNAME, KIND, MODE, '2024-05-07 09:00:00', COMPUTER,"
-              " STATUS, ERRORTEXT, CREATED, UPDATED, REQUEST FROM JOBS, N WHERE JOBID = '"
-            + timed + "'";
-        ASSERT_EQ(sqlite3_exec(h, copy.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(h);
+        {
+            const auto db = OpenSqlConnection(Store(), false);
+            SqlTransaction t(*db);
+            SqlStatement copy(*db,
+                "INSERT INTO JOBS SELECT ?, PROGRAMME, COMPANY, CREATOR, DBNAME, KIND, MODE,"
+                " '2024-05-07 09:00:00', COMPUTER, STATUS, ERRORTEXT, CREATED, UPDATED, REQUEST"
+                " FROM JOBS WHERE JOBID = ?");
+            for (int i = 1; i <= copies; ++i) {
+                char id[32];
+                std::snprintf(id, sizeof id, "20240506%06d", i);
+                copy.Reset().Bind(std::string(id)).Bind(timed).Step();
+            }
+            t.Commit();
+        }
         const std::string queued = Send(RunRequest("DS", 20, 0));
 
         auto runner = Runner();
@@ -384,11 +402,13 @@ namespace {
         EXPECT_FALSE(runner->Jobs().State(timed));
         EXPECT_EQ(runner->RunDue(), 1) << "the queued job, in the next tick";
         EXPECT_TRUE(runner->Jobs().JobsWithoutState("", 1).empty());
-        EXPECT_EQ(Rows(db_.Path(), "SELECT COUNT(*) FROM JOBSTATE WHERE STATE = 'W'")[0][0],
-            std::to_string(copies + 1));
+        const auto db = OpenSqlConnection(Store(), false);
+        SqlStatement waiting(*db, "SELECT COUNT(*) FROM JOBSTATE WHERE STATE = 'W'");
+        ASSERT_TRUE(waiting.Step());
+        EXPECT_EQ(waiting.Int(0), copies + 1);
     }
 
-    TEST_F(JobRunnerTest, RepeatingRunsFollowTheScheduleAndMoveTheirDateConditions)
+    TEST_P(JobRunnerTest, RepeatingRunsFollowTheScheduleAndMoveTheirDateConditions)
     {
         // Every second Monday from Tuesday 2024-05-07, five runs; condition 6 is the run's week.
         Variant request = RunRequest("DS", 6, 2, true);
@@ -429,7 +449,7 @@ namespace {
                 fs::path(history[i].output).filename().string(), "KVSR58" + id + args[8] + ".pdf");
         }
         EXPECT_EQ(runner->Jobs().State(id)->state, "F");
-        EXPECT_EQ(ReportStore(db_.Path()).Job(id)->status, "D");
+        EXPECT_EQ(ReportStore(Store()).Job(id)->status, "D");
         // Every run told its recipients, with the week that run used.
         const auto messages
             = Rows(DemoDb(), "SELECT BODY FROM USERMSG WHERE RECEIVER = 'DS' ORDER BY ID");
@@ -443,7 +463,7 @@ namespace {
 
     // The runner on a clock that stops a second before and at every run of the shared schedule
     // cases: it runs exactly then, with the date conditions the schedule page's preview shows.
-    class JobRunnerScheduleCaseTest : public JobRunnerTest,
+    class JobRunnerScheduleCaseTest : public JobRunnerFixture,
                                       public ::testing::WithParamInterface<size_t> {
     protected:
         static TClockTime ClockAt(const std::string& text)
@@ -489,7 +509,7 @@ namespace {
     INSTANTIATE_TEST_SUITE_P(SharedCases, JobRunnerScheduleCaseTest,
         ::testing::Range(size_t(0), schedule_cases::Cases().size()));
 
-    TEST_F(JobRunnerTest, ARunDueWhileTheServerWasDownRunsOnceAndSaysSo)
+    TEST_P(JobRunnerTest, ARunDueWhileTheServerWasDownRunsOnceAndSaysSo)
     {
         const std::string id = Send(RunRequest("DS", 6, 2, true));
         {
@@ -514,7 +534,7 @@ namespace {
         EXPECT_EQ(state->runIndex, 3);
     }
 
-    TEST_F(JobRunnerTest, ARunWhoseServerDiedIsRunOnceMoreAndNeverTwice)
+    TEST_P(JobRunnerTest, ARunWhoseServerDiedIsRunOnceMoreAndNeverTwice)
     {
         const std::string id = Send(RunRequest("DS", 3, 0));
         // A server process that took the run and died: its pid no longer exists.
@@ -524,7 +544,7 @@ namespace {
         waitpid(child, nullptr, 0);
         char host[256] = {};
         gethostname(host, sizeof host - 1);
-        JobStore store(db_.Path());
+        JobStore store(Store());
         JobStateRow waiting;
         waiting.jobId = id;
         waiting.state = "W";
@@ -534,13 +554,14 @@ namespace {
         run.jobId = id;
         run.dueAt = "";
         run.started = "2024-05-07 07:00:00";
-        ASSERT_TRUE(store.TakeRun(
-            *store.State(id), std::string(host) + ":" + std::to_string(child) + ":x", run));
+        ASSERT_TRUE(store.TakeRun(*store.State(id),
+            std::string(host) + ":" + std::to_string(child) + ":x", run, ClockStamp(ClockNow()) + 30));
 
-        // A live runner's run is left alone by another runner.
+        // A live runner's run is left alone by another runner. On a file the dead process is
+        // seen at once; on a shared database its lease runs out.
         auto live = Runner();
         EXPECT_EQ(store.State(id)->state, "R");
-        SetNow(2024, 5, 7, 8, 0);
+        SetNow(2024, 5, 7, 8, 1);
         EXPECT_EQ(live->RunDue(), 1); // the dead one's run, once more
         EXPECT_EQ(live->RunDue(), 0);
         const auto history = live->Jobs().Runs(id);
@@ -559,7 +580,47 @@ namespace {
         EXPECT_EQ(Lines(CallLog()).size(), 7u);
     }
 
-    TEST_F(JobRunnerTest, FailedRunsAlertTheRecipientsAndThreeInARowPauseTheJob)
+    TEST_P(JobRunnerTest, ARunWhoseLeaseRanOutIsTakenOverOnceAndItsOldRunnerCannotEndIt)
+    {
+        const std::string id = Send(RunRequest("DS", 3, 0));
+        // A server on another machine took the run, leased until 08:00:30, and went silent.
+        JobStore store(Store());
+        JobStateRow waiting;
+        waiting.jobId = id;
+        waiting.state = "W";
+        waiting.lane = "Q";
+        store.AddState(waiting);
+        JobRunRow run;
+        run.jobId = id;
+        run.started = "2024-05-07 08:00:00";
+        run.server = "s2";
+        const std::string silent = "elsewhere:77:x";
+        ASSERT_TRUE(store.TakeRun(*store.State(id), silent, run, ClockStamp(ClockNow()) + 30));
+
+        auto live = Runner([](TJobRunnerOptions& o) { o.serverName = "s1"; });
+        EXPECT_EQ(live->RunDue(), 0) << "while its lease holds the run is the other server's";
+        SetNow(2024, 5, 7, 8, 0, 31);
+        EXPECT_EQ(live->RunDue(), 1);
+        EXPECT_EQ(live->RunDue(), 0);
+        auto history = live->Jobs().Runs(id);
+        ASSERT_EQ(history.size(), 2u);
+        EXPECT_EQ(history[0].status, "I");
+        EXPECT_EQ(history[0].server, "s2");
+        EXPECT_EQ(history[1].status, "D");
+        EXPECT_EQ(history[1].server, "s1");
+        EXPECT_EQ(Lines(CallLog()).size(), 1u);
+
+        // The silent server comes back and ends its run: refused, the history stands.
+        JobRunRow late = history[0];
+        late.status = "D";
+        JobStateRow after = *store.State(id);
+        after.state = "F";
+        EXPECT_FALSE(store.EndRun(late, after, "D", silent));
+        EXPECT_EQ(live->Jobs().Runs(id)[0].status, "I");
+        EXPECT_EQ(ReportStore(Store()).Job(id)->status, "D");
+    }
+
+    TEST_P(JobRunnerTest, FailedRunsAlertTheRecipientsAndThreeInARowPauseTheJob)
     {
         setenv("ZRV_FAKE_SVR_FAIL", "*", 1);
         Variant request = RunRequest("DS", 6, 2, true);
@@ -575,7 +636,7 @@ namespace {
         const auto state = runner->Jobs().State(id);
         EXPECT_EQ(state->state, "H");
         EXPECT_EQ(state->fails, 3);
-        EXPECT_EQ(ReportStore(db_.Path()).Job(id)->status, "H");
+        EXPECT_EQ(ReportStore(Store()).Job(id)->status, "H");
         const auto history = runner->Jobs().Runs(id);
         ASSERT_EQ(history.size(), 3u);
         EXPECT_EQ(history[2].errorText, "模拟失败");
@@ -596,7 +657,7 @@ namespace {
         EXPECT_EQ(runner->Jobs().Notes(id).size(), 12u);
     }
 
-    TEST_F(JobRunnerTest, ANotificationNamesReportJobRunTimeConditionsAndOutput)
+    TEST_P(JobRunnerTest, ANotificationNamesReportJobRunTimeConditionsAndOutput)
     {
         Variant request = RunRequest("DS", 6, 2, true);
         request[0][12] = Variant::Wide(kRecipients);
@@ -646,6 +707,9 @@ namespace {
         EXPECT_EQ(notes[2].channel, "MAIL");
         EXPECT_EQ(notes[3].recipient, "796");
     }
+
+    INSTANTIATE_TEST_SUITE_P(
+        Backends, JobRunnerTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
 
     TEST(RecipientXmlTest, RecipientsAreReadInDocumentOrderAndBadTextGivesNone)
     {

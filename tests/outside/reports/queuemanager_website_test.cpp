@@ -134,12 +134,11 @@ namespace {
             job.status = "D";
             job.request = Variant::ArrayOf({ Variant::Wide("") });
             const std::string made = store.AddJob(job);
-            sqlite3* db = SqlOpen(path, SQLITE_OPEN_READWRITE);
-            SqlStatement(db, "UPDATE JOBS SET JOBID = ? WHERE JOBID = ?")
+            const auto db = OpenSqlConnection(path, false);
+            SqlStatement(*db, "UPDATE JOBS SET JOBID = ? WHERE JOBID = ?")
                 .Bind(id)
                 .Bind(made)
                 .Step();
-            sqlite3_close(db);
         }
         return path;
     }

@@ -98,7 +98,7 @@ TEST(ShapedText, MeasuresAsTheFontMetricsDo)
     zrv::ShapedText shaped;
     const QFont font = ReportFont(12);
     const QFontMetrics fm(font);
-    for (const QString text : { QStringLiteral("20250315"), QStringLiteral("不锈钢六角螺栓 M8×40"),
+    for (const QString& text : { QStringLiteral("20250315"), QStringLiteral("不锈钢六角螺栓 M8×40"),
              QStringLiteral("供应商：V0001  华东五金"), QString() }) {
         EXPECT_EQ(shaped.Advance(font, text), fm.horizontalAdvance(text));
         for (int width : { 1, 40, 90, 1000 }) {
