@@ -5,6 +5,8 @@
 
 #include "AppServerTestSupport.h"
 
+#include "support/PgCluster.h"
+
 #include <libpq-fe.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 
@@ -30,13 +33,29 @@ inline std::string BackendName(const ::testing::TestParamInfo<Backend>& info)
 }
 
 // A PostgreSQL server for this test program: ZRV_TEST_PG_URL names one (its database is used
-// to create others), else none.
+// to create others), else a private cluster started at the first call and stopped when the
+// program ends; "" with the reason when neither can be had.
 inline std::string PostgresBaseUrl(std::string& why)
 {
     if (const char* url = std::getenv("ZRV_TEST_PG_URL"); url && *url)
         return url;
-    why = "no PostgreSQL server for tests";
-    return {};
+    static std::unique_ptr<PgCluster> cluster;
+    static std::string failure;
+    static std::once_flag started;
+    std::call_once(started, [] {
+        if (!PgCluster::Available(failure))
+            return;
+        try {
+            cluster = std::make_unique<PgCluster>();
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    });
+    if (!cluster) {
+        why = failure;
+        return {};
+    }
+    return cluster->Url("postgres");
 }
 
 // A new, empty database on the test PostgreSQL server; "" with the reason when there is none.
@@ -68,20 +87,20 @@ inline std::string FreshPostgresDatabase(std::string& why)
 // The location of a fresh store for `backend`: a file in `folder`'s test folder, or a new
 // PostgreSQL database. A test without a PostgreSQL server is skipped, unless the environment
 // says the server must be there (ZRV_REQUIRE_POSTGRES=1), where it fails.
-#define ZRV_STORE_LOCATION(backend, database, location)                                          \
-    do {                                                                                         \
-        if ((backend) == ::zrv::test::Backend::SQLite) {                                         \
-            (location) = (database).Path();                                                      \
-            break;                                                                               \
-        }                                                                                        \
-        std::string why_;                                                                        \
-        (location) = ::zrv::test::FreshPostgresDatabase(why_);                                   \
-        if ((location).empty()) {                                                                \
-            const char* required_ = std::getenv("ZRV_REQUIRE_POSTGRES");                         \
-            if (required_ && std::string(required_) == "1")                                      \
-                FAIL() << "PostgreSQL is required: " << why_;                                    \
-            GTEST_SKIP() << why_;                                                                \
-        }                                                                                        \
+#define ZRV_STORE_LOCATION(backend, database, location)                                            \
+    do {                                                                                           \
+        if ((backend) == ::zrv::test::Backend::SQLite) {                                           \
+            (location) = (database).Path();                                                        \
+            break;                                                                                 \
+        }                                                                                          \
+        std::string why_;                                                                          \
+        (location) = ::zrv::test::FreshPostgresDatabase(why_);                                     \
+        if ((location).empty()) {                                                                  \
+            const char* required_ = std::getenv("ZRV_REQUIRE_POSTGRES");                           \
+            if (required_ && std::string(required_) == "1")                                        \
+                FAIL() << "PostgreSQL is required: " << why_;                                      \
+            GTEST_SKIP() << why_;                                                                  \
+        }                                                                                          \
     } while (false)
 
 } // namespace zrv::test
