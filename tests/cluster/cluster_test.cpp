@@ -10,9 +10,6 @@
 #include "ServerProcess.h"
 
 #include "support/PgCluster.h"
-#include "support/RunCommand.h"
-
-#include "platform/SystemInfo.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -51,9 +48,6 @@ protected:
             return;
         }
         ZRV_SKIP_WITHOUT_POSTGRES();
-        const auto help = RunCommand("'" + ExecutableFolder() + "zrv-appserver' --help");
-        if (help.output.find("--store") == std::string::npos)
-            GTEST_SKIP() << "zrv-appserver takes no --store yet";
         pg_ = std::make_unique<PgCluster>();
         location_ = pg_->CreateDatabase("zrv");
     }

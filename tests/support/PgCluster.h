@@ -80,6 +80,7 @@ public:
         bin_ = Programs();
         folder_ = MakeFolder();
         try {
+            Watch();
             Run({ bin_ + "/initdb", "-D", Data(), "-A", "trust", "-U", kUser, "-E", "UTF8",
                     "--locale=C", "-N" },
                 "initdb");
@@ -244,29 +245,83 @@ private:
     std::string Data() const { return folder_ + "/data"; }
     std::string LogFile() const { return folder_ + "/server.log"; }
 
+    // Removes the folder, then lets the watcher go (it finds nothing left to do).
     void Remove()
     {
         std::error_code ec;
         std::filesystem::remove_all(folder_, ec);
+        if (watch_ >= 0)
+            ::close(watch_);
+        watch_ = -1;
+    }
+
+    // Should this process end without its destructor (killed, at a test run's time limit), a
+    // watcher stops the server and removes the folder: a shell outside this process's tree and
+    // session, waiting for the end of a pipe that only this process holds open.
+    void Watch()
+    {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return;
+        std::vector<std::string> args { "/bin/sh", "-c",
+            "f=$1; shift; (read _ <&3; \"$@\"; rm -rf \"$f\") </dev/null >/dev/null 2>&1 &", "sh",
+            folder_ };
+        for (const std::string& a :
+            AsClusterUser({ bin_ + "/pg_ctl", "-D", Data(), "-m", "immediate", "-w", "stop" }))
+            args.push_back(a);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[0], 3);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+        posix_spawn_file_actions_addchdir_np(&actions, "/");
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        pid_t pid = -1;
+        std::vector<std::string> env = Environment();
+        if (::posix_spawn(&pid, args[0].c_str(), &actions, &attributes, Pointers(args).data(),
+                Pointers(env).data())
+            == 0)
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(ends[0]);
+        watch_ = ends[1];
+    }
+
+    // `args` run as the cluster's user: as the postgres user when this process is root.
+    static std::vector<std::string> AsClusterUser(std::vector<std::string> args)
+    {
+        if (::geteuid() == 0) {
+            std::vector<std::string> prefix = RunAs();
+            args.insert(args.begin(), prefix.begin(), prefix.end());
+        }
+        return args;
+    }
+
+    // The pinned environment of every program the cluster runs.
+    std::vector<std::string> Environment() const
+    {
+        return { "PATH=/usr/bin:/bin", "LC_ALL=C", "LANG=C", "TZ=UTC", "PGTZ=UTC",
+            "HOME=" + folder_ };
+    }
+
+    static std::vector<char*> Pointers(std::vector<std::string>& texts)
+    {
+        std::vector<char*> pointers;
+        for (std::string& t : texts)
+            pointers.push_back(t.data());
+        pointers.push_back(nullptr);
+        return pointers;
     }
 
     // Runs a program (as the cluster's user) in the pinned environment; its exit status (-1 when
     // it did not end by itself) and what it wrote.
     std::pair<int, std::string> Try(std::vector<std::string> args) const
     {
-        if (::geteuid() == 0) {
-            std::vector<std::string> prefix = RunAs();
-            args.insert(args.begin(), prefix.begin(), prefix.end());
-        }
-        std::vector<std::string> env { "PATH=/usr/bin:/bin", "LC_ALL=C", "LANG=C", "TZ=UTC",
-            "PGTZ=UTC", "HOME=" + folder_ };
-        std::vector<char*> argv, envp;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
+        args = AsClusterUser(std::move(args));
+        std::vector<std::string> env = Environment();
+        const std::vector<char*> argv = Pointers(args), envp = Pointers(env);
 
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0)
@@ -276,6 +331,8 @@ private:
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        // Nothing else of the test's: the server would keep it open for as long as it runs.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
         // Started in the cluster's folder: the postgres user may not enter the test's own.
         posix_spawn_file_actions_addchdir_np(&actions, folder_.c_str());
         pid_t pid = -1;
@@ -314,6 +371,7 @@ private:
     std::string bin_;
     std::string folder_;
     int port_ = 0;
+    int watch_ = -1; // the end of the watcher's pipe
 };
 
 } // namespace zrv::test

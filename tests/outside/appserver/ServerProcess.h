@@ -27,9 +27,7 @@ public:
     ServerProcess(const std::string& location, const std::vector<std::string>& extra = {})
     {
         const std::string program = ExecutableFolder() + "zrv-appserver";
-        const bool url = location.rfind("postgresql://", 0) == 0;
-        std::vector<std::string> args { program, "--port", "0", url ? "--store" : "--db",
-            location };
+        std::vector<std::string> args { program, "--port", "0", "--store", location };
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (std::string& a : args)

@@ -1,7 +1,7 @@
 #pragma once
 // The two back ends of the server's database, for tests that run the same cases on both: a
 // SQLite file in the test's folder, or a database of its own on a private PostgreSQL server
-// that this test program starts once (support/PgCluster.h) and removes when it ends.
+// that this test program starts once (see support/PgCluster.h) and removes when it ends.
 
 #include "AppServerTestSupport.h"
 
@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 
@@ -31,25 +32,30 @@ inline std::string BackendName(const ::testing::TestParamInfo<Backend>& info)
     return info.param == Backend::SQLite ? "SQLite" : "PostgreSQL";
 }
 
-// The PostgreSQL server for this test program: the one ZRV_TEST_PG_URL names (a database URL of
-// a user who may create databases), else a private cluster started on first use and removed
-// when the program ends; "" with the reason when there is neither.
+// A PostgreSQL server for this test program: ZRV_TEST_PG_URL names one (its database is used
+// to create others), else a private cluster started at the first call and stopped when the
+// program ends; "" with the reason when neither can be had.
 inline std::string PostgresBaseUrl(std::string& why)
 {
     if (const char* url = std::getenv("ZRV_TEST_PG_URL"); url && *url)
         return url;
     static std::unique_ptr<PgCluster> cluster;
     static std::string failure;
-    if (!cluster && failure.empty()) {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        if (!PgCluster::Available(failure))
+            return;
         try {
-            if (PgCluster::Available(failure))
-                cluster = std::make_unique<PgCluster>();
+            cluster = std::make_unique<PgCluster>();
         } catch (const std::exception& e) {
             failure = e.what();
         }
+    });
+    if (!cluster) {
+        why = failure;
+        return {};
     }
-    why = failure;
-    return cluster ? cluster->Url("postgres") : std::string();
+    return cluster->Url("postgres");
 }
 
 // A new, empty database on the test PostgreSQL server; "" with the reason when there is none.
@@ -81,19 +87,20 @@ inline std::string FreshPostgresDatabase(std::string& why)
 // The location of a fresh store for `backend`: a file in `folder`'s test folder, or a new
 // PostgreSQL database. A test without a PostgreSQL server is skipped, unless the environment
 // says the server must be there (ZRV_REQUIRE_POSTGRES=1), where it fails.
-#define ZRV_STORE_LOCATION(backend, database, location)                                          \
-    do {                                                                                         \
-        if ((backend) == ::zrv::test::Backend::SQLite) {                                         \
-            (location) = (database).Path();                                                      \
-            break;                                                                               \
-        }                                                                                        \
-        std::string why_;                                                                        \
-        (location) = ::zrv::test::FreshPostgresDatabase(why_);                                   \
-        if ((location).empty()) {                                                                \
-            if (::zrv::test::PgCluster::Required())                                              \
-                FAIL() << "PostgreSQL is required: " << why_;                                    \
-            GTEST_SKIP() << why_;                                                                \
-        }                                                                                        \
+#define ZRV_STORE_LOCATION(backend, database, location)                                            \
+    do {                                                                                           \
+        if ((backend) == ::zrv::test::Backend::SQLite) {                                           \
+            (location) = (database).Path();                                                        \
+            break;                                                                                 \
+        }                                                                                          \
+        std::string why_;                                                                          \
+        (location) = ::zrv::test::FreshPostgresDatabase(why_);                                     \
+        if ((location).empty()) {                                                                  \
+            const char* required_ = std::getenv("ZRV_REQUIRE_POSTGRES");                           \
+            if (required_ && std::string(required_) == "1")                                        \
+                FAIL() << "PostgreSQL is required: " << why_;                                      \
+            GTEST_SKIP() << why_;                                                                  \
+        }                                                                                          \
     } while (false)
 
 } // namespace zrv::test

@@ -1,14 +1,21 @@
 // The private PostgreSQL cluster the store tests run on: it starts, holds databases apart from
 // each other, takes only plain database names, answers in UTC whatever zone the test runs in,
-// and leaves nothing behind.
+// and leaves nothing behind, not even when the test holding it is killed.
 
 #include "support/PgCluster.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using zrv::test::PgCluster;
 
@@ -62,4 +69,43 @@ TEST(PgCluster, HoldsDatabasesApartAndLeavesNothingBehind)
     cluster.reset();
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_EQ(Query(orders, "SELECT 1").rfind("error: ", 0), 0u);
+}
+
+TEST(PgCluster, AKilledTestLeavesNoServerAndNoFolder)
+{
+    ZRV_SKIP_WITHOUT_POSTGRES();
+    // The test is killed in a process of its own (forked), which tells where its cluster lies.
+    int told[2];
+    ASSERT_EQ(0, pipe2(told, O_CLOEXEC));
+    EXPECT_EXIT(
+        {
+            PgCluster cluster;
+            const std::string where = cluster.Folder() + " " + std::to_string(cluster.Port());
+            [[maybe_unused]] const ssize_t n = write(told[1], where.data(), where.size());
+            std::raise(SIGKILL);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    close(told[1]);
+    std::string where;
+    char buf[512];
+    for (ssize_t n; (n = read(told[0], buf, sizeof buf)) > 0;)
+        where.append(buf, static_cast<size_t>(n));
+    close(told[0]);
+    std::istringstream words(where);
+    std::string folder;
+    int port = 0;
+    words >> folder >> port;
+    ASSERT_FALSE(folder.empty());
+
+    // The watcher stops the server, then removes the folder.
+    const int events = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(events, 0);
+    if (inotify_add_watch(events, folder.c_str(), IN_DELETE_SELF) >= 0) {
+        pollfd ready { events, POLLIN, 0 };
+        EXPECT_EQ(1, poll(&ready, 1, 30000)) << folder << " is still there";
+    }
+    close(events);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    const std::string url = "postgresql://zrv@127.0.0.1:" + std::to_string(port) + "/postgres";
+    EXPECT_EQ(Query(url, "SELECT 1").rfind("error: ", 0), 0u);
 }
