@@ -1,7 +1,8 @@
 // appserver_load: many clients confirming against the application server program at once.
 //
 //     appserver_load [--clients N] [--seconds S] [--max-growth-kib K]
-//     appserver_load --server HOST:PORT [--password P] [--clients N] [--seconds S]
+//     appserver_load --server HOST:PORT [--password P] [--store LOCATION] [--clients N]
+//                    [--seconds S]
 //
 // Starts zrv-appserver (from this program's folder) on a fresh database, opens N socket
 // connections (default 50) and has each send run requests, one after the other, for S seconds
@@ -14,7 +15,9 @@
 //
 // With --server the clients go to a server (or a proxy in front of several) that is already
 // running, whose store has the users L01.. with password P (default "load-password"); it passes
-// when no call failed and no job id was answered twice. Memory and store are not looked at.
+// when no call failed and no job id was answered twice. With --store (the servers' store: its file
+// or PostgreSQL URL, holding no jobs before the run) it also reads the store back: every accepted
+// job stored exactly once under its client. Memory is not looked at.
 
 #include "LoadClients.h"
 #include "PasswordHash.h"
@@ -28,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,8 +55,8 @@ long ResidentKiB(pid_t pid)
 
 const char* const kUsage
     = "usage: appserver_load [--clients N] [--seconds S] [--max-growth-kib K]\n"
-      "       appserver_load --server HOST:PORT [--password P] [--clients N] "
-      "[--seconds S]\n";
+      "       appserver_load --server HOST:PORT [--password P] [--store LOCATION] "
+      "[--clients N] [--seconds S]\n";
 
 } // namespace
 
@@ -64,6 +68,7 @@ int main(int argc, char** argv)
     std::string serverAddress;
     int serverPort = 0;
     std::string password = "load-password";
+    std::string storeLocation;
     try {
         for (int i = 1; i + 1 < argc; i += 2) {
             const std::string a = argv[i];
@@ -75,6 +80,8 @@ int main(int argc, char** argv)
                 maxGrowthKiB = std::stol(argv[i + 1]);
             else if (a == "--password")
                 password = argv[i + 1];
+            else if (a == "--store")
+                storeLocation = argv[i + 1];
             else if (a == "--server") {
                 const std::string v = argv[i + 1];
                 const size_t colon = v.rfind(':');
@@ -106,7 +113,10 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::seconds(seconds));
             load.Stop();
             const double elapsed = duration<double>(steady_clock::now() - begun).count();
-            for (const std::string& fault : load.Check(nullptr))
+            std::unique_ptr<ReportStore> store;
+            if (!storeLocation.empty())
+                store = std::make_unique<ReportStore>(storeLocation);
+            for (const std::string& fault : load.Check(store.get()))
                 fail(fault);
             std::printf("appserver_load: %d clients for %.1f s through %s:%d: %zu jobs accepted "
                         "(%.0f a second)\n",
