@@ -1,5 +1,7 @@
 #include "AppServerListener.h"
 
+#include "ProxyHeader.h"
+
 #include "platform/TlsClientSession.h"
 
 #include <asio.hpp>
@@ -169,6 +171,9 @@ struct AppServerListener::Session {
     bool discarding = false; // read only to be answered "busy"
     char prefix[kPrefix] {}; // the first payload bytes while discarding
     char peek[1] {};
+    bool proxied = false; // reading the PROXY line of a trusted proxy
+    char proxyByte = 0;
+    std::string proxyLine;
     size_t held = 0; // frame budget held
     Clock::time_point since; // idle, frame start, wait start or write start
     Clock::duration waited {}; // spent waiting for budget within this frame
@@ -213,6 +218,8 @@ struct AppServerListener::Loop {
     void StartAccept();
     void Sweep();
     void Greet(const std::shared_ptr<Session>& s);
+    void ReadProxyLine(const std::shared_ptr<Session>& s);
+    void Begin(const std::shared_ptr<Session>& s);
     void Handshake(const std::shared_ptr<Session>& s);
     void RefusePlain(const std::shared_ptr<Session>& s, std::string_view payloadStart);
     void StartFrame(const std::shared_ptr<Session>& s);
@@ -270,11 +277,12 @@ void AppServerListener::Loop::StartAccept()
         sessions.insert(s);
         ++owner.active_;
         owner.active_.notify_all();
-        Log("connection from " + s->peer);
-        if (tls)
-            Greet(s);
-        else
-            StartFrame(s);
+        if (!ignored && owner.proxies_.count(remote.address().to_string())) {
+            ReadProxyLine(s);
+        } else {
+            Log("connection from " + s->peer);
+            Begin(s);
+        }
         StartAccept();
     });
 }
@@ -304,7 +312,8 @@ void AppServerListener::Loop::Sweep()
             case Session::State::Handshake:
                 if (now - s->since > L().handshakeTime)
                     Close(s,
-                        "the client did not complete its TLS handshake within "
+                        (s->proxied ? "the proxy did not name its client within "
+                                    : "the client did not complete its TLS handshake within ")
                             + Seconds(L().handshakeTime));
                 break;
             case Session::State::Reading: {
@@ -345,6 +354,65 @@ void AppServerListener::Loop::Sweep()
         StartAccept();
         Sweep();
     });
+}
+
+void AppServerListener::Loop::Begin(const std::shared_ptr<Session>& s)
+{
+    if (tls)
+        Greet(s);
+    else
+        StartFrame(s);
+}
+
+void AppServerListener::Loop::ReadProxyLine(const std::shared_ptr<Session>& s)
+{
+    // A byte at a time, so that nothing after the line is read here: the line is at most 107
+    // bytes, once per connection. The sweep closes a proxy that takes longer than a handshake.
+    if (s->proxyLine.empty()) {
+        s->state = Session::State::Handshake;
+        s->proxied = true;
+        s->since = Clock::now();
+    }
+    s->socket.async_read_some(
+        asio::buffer(&s->proxyByte, 1), [this, s](const asio::error_code& ec, size_t n) {
+            if (s->closed)
+                return;
+            if (ec || n == 0) {
+                Close(s, Ended(ec) || !ec ? "closed by the proxy" : "the connection broke");
+                return;
+            }
+            s->proxyLine += s->proxyByte;
+            const bool ended = s->proxyByte == '\n';
+            if (!ProxyHeader::MayStart(s->proxyLine)) {
+                Close(s, "the proxy sent no PROXY header");
+                return;
+            }
+            if (!ended && s->proxyLine.size() < ProxyHeader::kMaxLength) {
+                ReadProxyLine(s);
+                return;
+            }
+            std::string error;
+            const auto header = ProxyHeader::Parse(s->proxyLine, error);
+            s->proxyLine.clear();
+            s->proxyLine.shrink_to_fit();
+            if (!header) {
+                Close(s, error);
+                return;
+            }
+            s->proxied = false;
+            if (header->known) {
+                const std::string proxy = s->peer;
+                s->peer = (header->address.find(':') != std::string::npos
+                                  ? "[" + header->address + "]"
+                                  : header->address)
+                    + ":" + std::to_string(header->port);
+                s->caller = std::make_shared<TConnectionCaller>(header->address);
+                Log("connection from " + s->peer + " through the proxy " + proxy);
+            } else {
+                Log("connection from " + s->peer + " (the proxy's own)");
+            }
+            Begin(s);
+        });
 }
 
 void AppServerListener::Loop::Greet(const std::shared_ptr<Session>& s)
@@ -771,6 +839,18 @@ AppServerListener::AppServerListener(CallerFactory factory, StreamLimits limits)
 }
 
 AppServerListener::~AppServerListener() { Stop(); }
+
+void AppServerListener::SetTrustedProxies(const std::vector<std::string>& addresses)
+{
+    proxies_.clear();
+    for (const std::string& a : addresses) {
+        asio::error_code ec;
+        const auto address = asio::ip::make_address(a, ec);
+        if (ec)
+            throw std::invalid_argument("not an address: " + a);
+        proxies_.insert(address.to_string());
+    }
+}
 
 void AppServerListener::Log(const std::string& line) const
 {

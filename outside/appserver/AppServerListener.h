@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace zrv {
@@ -103,6 +104,13 @@ public:
     const TListenerTls& Tls() const { return tls_; }
     bool TlsEnabled() const { return !tls_.certFile.empty(); }
 
+    // The addresses of the TCP proxies in front of this server (HAProxy with "send-proxy"): a
+    // connection from one of them must start with the PROXY line naming the client, whose
+    // address then stands for the connection (log, audit, sign-in delays). Connections from any
+    // other address are read as ever; none is trusted by default. Set before Start; an address
+    // that cannot be read raises std::invalid_argument.
+    void SetTrustedProxies(const std::vector<std::string>& addresses);
+
     // Where connection events and failures are reported (one line each); none by default.
     void SetLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
 
@@ -115,6 +123,7 @@ private:
     StreamLimits streamLimits_;
     TListenerLimits limits_;
     TListenerTls tls_;
+    std::set<std::string> proxies_; // as asio writes the addresses
     std::function<void(const std::string&)> log_;
     int port_ = 0;
     mutable std::atomic<int> active_ { 0 };

@@ -80,6 +80,10 @@ const char* const kUsage = R"(Usage: zrv-appserver [options]
                     connections only (needs --tls-cert and --tls-key)
   --handshake-time S
                     time a client may take for its TLS handshake (default 10)
+  --proxy-from ADDR the address of a TCP proxy in front of this server (repeatable): its
+                    connections start with the PROXY line (HAProxy "send-proxy") and stand
+                    for the client it names in the log, the audit trail and sign-in delays;
+                    other addresses connect as ever
   --programs        list the program table (the modules whose libraries may run) and exit
   --allow-program CODE
                     add a module to the program table (repeatable; stored like --set)
@@ -214,6 +218,7 @@ int main(int argc, char** argv)
     bool runJobs = true;
     std::string serverName;
     int leaseSeconds = 30;
+    std::vector<std::string> proxies;
     std::vector<std::string> libraryFolders;
     TListenerLimits limits;
     TListenerTls tls;
@@ -243,6 +248,8 @@ int main(int argc, char** argv)
             port = static_cast<int>(p);
         } else if (arg == "--db" || arg == "--store") {
             database = value();
+        } else if (arg == "--proxy-from") {
+            proxies.push_back(value());
         } else if (arg == "--server-name") {
             serverName = value();
         } else if (arg == "--lease") {
@@ -408,11 +415,14 @@ int main(int argc, char** argv)
     listener.SetLimits(limits);
     listener.SetTls(tls);
     try {
+        listener.SetTrustedProxies(proxies);
         listener.Start(address, port);
     } catch (const std::exception& e) {
         std::cerr << "zrv-appserver: " << e.what() << "\n";
         return 1;
     }
+    for (const std::string& proxy : proxies)
+        LogLine("connections from " + proxy + " come through a proxy and name their client");
     if (listener.TlsEnabled())
         LogLine(std::string("TLS with the certificate ") + tls.certFile
             + (tls.requireTls ? "; plain clients are refused" : "; plain clients are served too"));

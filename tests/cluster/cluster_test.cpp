@@ -93,7 +93,8 @@ TEST_P(ClusterStore, ClientsThroughTheProxyAreSpreadAndEveryJobIsStoredOnce)
     std::vector<int> ports;
     for (int k = 0; k < kServers; ++k) {
         servers.push_back(
-            std::make_unique<ServerProcess>(location_, std::vector<std::string> { "--no-jobs" }));
+            std::make_unique<ServerProcess>(location_,
+                std::vector<std::string> { "--no-jobs", "--proxy-from", "127.0.0.1" }));
         ports.push_back(servers.back()->Port());
     }
     ProxyProcess proxy(KV_HAPROXY_CONFIG, folder_.Folder(), ports);
@@ -109,16 +110,21 @@ TEST_P(ClusterStore, ClientsThroughTheProxyAreSpreadAndEveryJobIsStoredOnce)
     EXPECT_THAT(load.Check(&store, 1), IsEmpty()) << proxy.Log();
     // Each client signed in once, on the server the proxy gave it; the proxy's health checks
     // connect too, but never sign in.
-    int signedIn = 0, serversUsed = 0;
+    // The proxy names each client in a PROXY line, which the servers take from it.
+    int signedIn = 0, serversUsed = 0, named = 0;
     for (auto& server : servers) {
         int here = 0;
-        for (const std::string& line : server->Lines())
+        for (const std::string& line : server->Lines()) {
             if (line.find("audit: signed in ") != std::string::npos)
                 ++here;
+            if (line.find(" through the proxy 127.0.0.1:") != std::string::npos)
+                ++named;
+        }
         signedIn += here;
         serversUsed += here > 0;
     }
     EXPECT_EQ(kClients, signedIn);
+    EXPECT_GE(named, kClients) << proxy.Log();
     EXPECT_GT(serversUsed, 1) << proxy.Log();
 }
 

@@ -17,6 +17,20 @@ struct LoggedServer {
         : server(
             [database](const std::string& progId) { return CreateServedObject(progId, database); })
     {
+        Capture();
+    }
+    // Objects that know their connection (its address and sign-in), as the server program's.
+    struct WithCallers { };
+    LoggedServer(const std::string& database, WithCallers)
+        : server(AppServerListener::CallerFactory(
+            [database](const std::string& progId, const std::shared_ptr<TConnectionCaller>& caller) {
+                return CreateServedObject(progId, database, caller);
+            }))
+    {
+        Capture();
+    }
+    void Capture()
+    {
         server.SetLog([this](const std::string& line) {
             std::lock_guard guard(lock);
             lines.push_back(line);
