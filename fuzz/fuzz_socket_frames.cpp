@@ -9,6 +9,8 @@
 // refusal). Bit 4 signs the connection in first (object 1 created, then SignIn as the scratch
 // database's user FUZZ), so the bytes reach what a signed-in user may do; without it they meet
 // the refusals of a connection nobody signed in to, and any SignIn or UseTicket they carry.
+// Bit 5 sends the bytes (and nothing else: bits 2 to 4 do not count) to a server that takes
+// loopback for its proxy, so they must begin with a PROXY line naming the client.
 // Every connection must end, with an answer or a reason; the server must go on serving.
 
 #include "AppServerListener.h"
@@ -144,6 +146,7 @@ struct Servers {
         , server(Served())
         , withCertificate(Served())
         , tlsOnly(Served())
+        , proxied(Served())
     {
         {
             ReportStore store(database);
@@ -162,6 +165,10 @@ struct Servers {
             tls.SetTls({ cert.certFile, cert.keyFile, require });
             (require ? tlsOnlyPort : withCertificatePort) = tls.Start("127.0.0.1", 0);
         }
+        proxied.SetLog(KeepLine);
+        proxied.SetLimits(limits);
+        proxied.SetTrustedProxies({ "127.0.0.1" });
+        proxiedPort = proxied.Start("127.0.0.1", 0);
         fakeFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a {};
         a.sin_family = AF_INET;
@@ -184,7 +191,9 @@ struct Servers {
     AppServerListener server;
     AppServerListener withCertificate;
     AppServerListener tlsOnly;
+    AppServerListener proxied;
     int serverPort = 0;
+    int proxiedPort = 0;
     int withCertificatePort = 0;
     int tlsOnlyPort = 0;
     int fakeFd = -1;
@@ -264,6 +273,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                         : servers.tlsOnlyPort;
     if (data[0] & 1)
         ToClient(servers, bytes, fill);
+    else if (data[0] & 32)
+        ToServer(servers, servers.proxiedPort, bytes, fill, false);
     else
         ToServer(servers, port, bytes, fill, (data[0] & 16) != 0);
     return 0;
