@@ -1,13 +1,13 @@
 // The job runner with a fake server library and a clock the tests move: queue, timed and
 // repeating runs, restarts, interrupted runs, failure alerts and notifications.
 #include "AppServerTestSupport.h"
-#include "StoreBackends.h"
-#include "SqlStatement.h"
 #include "DemoDatabase.h"
 #include "JobNotifier.h"
 #include "JobRunner.h"
 #include "JobServices.h"
 #include "ServerProcess.h"
+#include "SqlStatement.h"
+#include "StoreBackends.h"
 #include "dmReportCounter.h"
 
 #include "platform/Clock.h"
@@ -554,8 +554,9 @@ namespace {
         run.jobId = id;
         run.dueAt = "";
         run.started = "2024-05-07 07:00:00";
-        ASSERT_TRUE(store.TakeRun(*store.State(id),
-            std::string(host) + ":" + std::to_string(child) + ":x", run, ClockStamp(ClockNow()) + 30));
+        ASSERT_TRUE(
+            store.TakeRun(*store.State(id), std::string(host) + ":" + std::to_string(child) + ":x",
+                run, ClockStamp(ClockNow()) + 30));
 
         // A live runner's run is left alone by another runner. On a file the dead process is
         // seen at once; on a shared database its lease runs out.
@@ -706,10 +707,33 @@ namespace {
         EXPECT_EQ(notes[1].channel, "SMS");
         EXPECT_EQ(notes[2].channel, "MAIL");
         EXPECT_EQ(notes[3].recipient, "796");
+
+        // The user's jobs window sees the same through the served object.
+        const Variant jobs = counter_->Call("GetJobs", { Variant::Wide("DS") });
+        ASSERT_EQ(jobs.Items().size(), 1u);
+        const Variant& job = jobs.Items()[0];
+        EXPECT_EQ(job[0].ToString(), id);
+        EXPECT_EQ(job[3].ToString(), "r");
+        EXPECT_EQ(job[5].ToString(), "W");
+        EXPECT_EQ(job[6].ToString(), "2024-06-03 08:30:00");
+        EXPECT_EQ(job[9].ToInt(), 1);
+        EXPECT_EQ(job[10].ToString(), run.started);
+        EXPECT_EQ(job[12].ToString(), "D");
+        EXPECT_EQ(job[13].ToString(), run.output);
+        EXPECT_EQ(counter_->Call("GetJobs", { Variant::Wide("796") }).Items().size(), 0u);
+        const Variant history = counter_->Call("GetJobHistory", { Variant::Wide(id) });
+        ASSERT_EQ(history[0].Items().size(), 1u);
+        EXPECT_EQ(history[0][0][0].ToInt(), 1);
+        EXPECT_EQ(history[0][0][6].ToString(), run.output);
+        ASSERT_EQ(history[1].Items().size(), 4u);
+        EXPECT_EQ(history[1][2][1].ToString(), "MAIL");
+        EXPECT_EQ(history[1][3][2].ToString(), "796");
+        // In the client's own process a call names its user: no name would mean everybody.
+        EXPECT_THROW(counter_->Call("GetJobs"), AutomationError);
     }
 
-    INSTANTIATE_TEST_SUITE_P(
-        Backends, JobRunnerTest, ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
+    INSTANTIATE_TEST_SUITE_P(Backends, JobRunnerTest,
+        ::testing::Values(Backend::SQLite, Backend::PostgreSQL), BackendName);
 
     TEST(RecipientXmlTest, RecipientsAreReadInDocumentOrderAndBadTextGivesNone)
     {
