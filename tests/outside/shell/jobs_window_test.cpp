@@ -47,6 +47,15 @@ namespace {
         Variant jobs, history;
     };
 
+    // Hands out `server`, counting how often the window opened it.
+    JobsWindow::ServerOpener Opener(const std::shared_ptr<TFakeJobsServer>& server, int& opened)
+    {
+        return [server, &opened] {
+            ++opened;
+            return server;
+        };
+    }
+
     std::string Cell(const QTableWidget* t, int row, int column)
     {
         const QTableWidgetItem* item = t->item(row, column);
@@ -86,12 +95,7 @@ TEST(JobsWindow, ShowsTheJobsAndTheSelectedJobsHistoryTheServerAnswers)
             W("Y"), W(""), W("2024-05-20 08:31:06") }) }),
     });
     int opened = 0;
-    JobsWindow window(
-        [&] {
-            ++opened;
-            return server;
-        },
-        "/nonexistent/demo.db");
+    JobsWindow window(Opener(server, opened), "/nonexistent/demo.db");
     window.SetUser("DS");
 
     EXPECT_EQ(opened, 1);
@@ -129,12 +133,7 @@ TEST(JobsWindow, AFailedCallIsShownAndTheNextRefreshOpensTheServerAgain)
         { Variant::ArrayOf(std::vector<Variant> {}), Variant::ArrayOf(std::vector<Variant> {}) });
     server->fail = true;
     int opened = 0;
-    JobsWindow window(
-        [&] {
-            ++opened;
-            return server;
-        },
-        "/nonexistent/demo.db");
+    JobsWindow window(Opener(server, opened), "/nonexistent/demo.db");
     window.SetUser("DS");
     EXPECT_EQ(Status(window), "无法读取工作：the connection is closed");
 
