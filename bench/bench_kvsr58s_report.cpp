@@ -8,6 +8,7 @@
 // (reportlab_table.py, run with the system's Python), its CPU time from the child's resource
 // usage. The same direct query on ten times the lines shows how it grows.
 #include "DemoDatabase.h"
+#include "HostDatabaseReader.h"
 #include "HtmlReportWriter.h"
 #include "PdfReportWriter.h"
 #include "ReceiptQuery.h"
@@ -138,7 +139,7 @@ zrv::ReportModel Model(const std::string& database)
     zrv::ReportConditions conditions;
     std::string error;
     zrv::ReportConditions::Decode(Conditions(), conditions, error);
-    const zrv::DemoDatabase db(database);
+    const zrv::HostDatabaseReader db(database);
     return zrv::TReceiptQuery::Build(db, conditions, "DEMO", "936", "20251231");
 }
 
@@ -203,7 +204,7 @@ void BM_DirectQueryShares(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         zrv::ReportModel model;
         {
-            const zrv::DemoDatabase db(data.dbPath);
+            const zrv::HostDatabaseReader db(data.dbPath);
             model = zrv::TReceiptQuery::Build(db, conditions, "DEMO", "936", "20251231");
         }
         database = Seconds(start);

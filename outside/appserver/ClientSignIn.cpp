@@ -12,6 +12,7 @@
 #include "platform/SocketConnection.h"
 
 #include <cstdlib>
+#include <memory>
 
 namespace zrv {
 
@@ -35,25 +36,73 @@ std::optional<TSignInCredentials> DemoCredentials()
     return found;
 }
 
-TClientSignIn SignInWithProfile(const std::string& user, const std::string& password)
-{
-    TClientSignIn result;
-    std::string address;
-    int port = 211;
-    SocketTls tls;
-    try {
+namespace {
+
+    // The application server the client profile names: its first address and port, and
+    // whether to speak TLS. Raises std::exception when the profile cannot be read.
+    struct TProfileServer {
+        std::string address;
+        int port = 211;
+        SocketTls tls;
+    };
+    TProfileServer ProfileServer()
+    {
+        TProfileServer found;
         TOrvaneIniC profile;
-        tls = { profile.TLS, profile.TLSCAFile };
+        found.tls = { profile.TLS, profile.TLSCAFile };
         const Variant& servers = profile.Servers;
         if (servers.IsArray() && servers.DimCount() == 2 && servers.Count(2) > 0) {
             const int row = servers.LowBound(1), col = servers.LowBound(2);
-            address = Trim(servers.At(row, col).ToString());
-            port = servers.At(row + 1, col).ToInt();
+            found.address = Trim(servers.At(row, col).ToString());
+            found.port = servers.At(row + 1, col).ToInt();
         }
+        return found;
+    }
+
+    std::unique_ptr<SocketConnection> Connect(const TProfileServer& server)
+    {
+        auto connection = std::make_unique<SocketConnection>();
+        connection->SetAddress(server.address);
+        connection->SetPort(server.port);
+        connection->SetServerName(TdmReportCounter::kProgId);
+        connection->SetTls(server.tls);
+        connection->Open();
+        return connection;
+    }
+
+    // The remote object together with the connection it lives on, which ends with it.
+    class TConnectedAppServer : public Dispatch {
+    public:
+        explicit TConnectedAppServer(std::unique_ptr<SocketConnection> connection)
+            : connection_(std::move(connection))
+        {
+        }
+        Variant Invoke(const std::string& member, InvokeKind kind, std::span<Variant> args) override
+        {
+            const DispatchPtr server = connection_->AppServer();
+            if (!server)
+                throw AutomationError("The connection to the application server "
+                    + connection_->Address() + " is closed");
+            return server->Invoke(member, kind, args);
+        }
+
+    private:
+        std::unique_ptr<SocketConnection> connection_;
+    };
+
+} // namespace
+
+TClientSignIn SignInWithProfile(const std::string& user, const std::string& password)
+{
+    TClientSignIn result;
+    TProfileServer server;
+    try {
+        server = ProfileServer();
     } catch (const std::exception& e) {
         result.message = std::string("The client profile cannot be read: ") + e.what();
         return result;
     }
+    const std::string& address = server.address;
     if (address.empty()) {
         result.message = "The client profile names no application server";
         return result;
@@ -75,16 +124,11 @@ TClientSignIn SignInWithProfile(const std::string& user, const std::string& pass
         result.ok = true;
         return result;
     }
-    result.server = address + ":" + std::to_string(port);
+    result.server = address + ":" + std::to_string(server.port);
     try {
-        SocketConnection connection;
-        connection.SetAddress(address);
-        connection.SetPort(port);
-        connection.SetServerName(TdmReportCounter::kProgId);
         // The password goes over the same kind of connection the window will open.
-        connection.SetTls(tls);
-        connection.Open();
-        result.ticket = connection.AppServer()
+        const auto connection = Connect(server);
+        result.ticket = connection->AppServer()
                             ->Call("SignIn", { Variant::Wide(user), Variant::Wide(password) })
                             .ToString();
         result.ok = true;
@@ -95,6 +139,25 @@ TClientSignIn SignInWithProfile(const std::string& user, const std::string& pass
             result.message.erase(0, 8);
     }
     return result;
+}
+
+DispatchPtr OpenAppServer(const TClientSignIn& signedIn)
+{
+    if (!signedIn.ok)
+        throw AutomationError("Not signed in to the application server");
+    if (signedIn.inProcess)
+        return std::make_shared<TdmReportCounter>(ReportStore::DefaultPath());
+    TProfileServer server;
+    try {
+        server = ProfileServer();
+    } catch (const std::exception& e) {
+        throw AutomationError(std::string("The client profile cannot be read: ") + e.what());
+    }
+    if (server.address.empty())
+        throw AutomationError("The client profile names no application server");
+    auto connection = Connect(server);
+    connection->AppServer()->Call("UseTicket", { Variant::Wide(signedIn.ticket) });
+    return std::make_shared<TConnectedAppServer>(std::move(connection));
 }
 
 } // namespace zrv

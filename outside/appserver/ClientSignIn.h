@@ -5,6 +5,8 @@
 // client's own process (address "127.0.0.1") needs no ticket: the password is checked against
 // the users of its database when it has any, and the host's user is the user from then on.
 
+#include "platform/Automation.h"
+
 #include <optional>
 #include <string>
 
@@ -29,5 +31,10 @@ struct TClientSignIn {
 };
 
 TClientSignIn SignInWithProfile(const std::string& user, const std::string& password);
+
+// The application server object of a signed-in client: inside this process when the sign-in
+// was, else on a connection of its own to the profile's server on which the sign-in's ticket is
+// presented (the connection ends with the object). Raises AutomationError.
+DispatchPtr OpenAppServer(const TClientSignIn& signedIn);
 
 } // namespace zrv

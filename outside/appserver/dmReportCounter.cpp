@@ -1,6 +1,7 @@
 #include "dmReportCounter.h"
 
 #include "AuditTrail.h"
+#include "JobStore.h"
 #include "PasswordHash.h"
 #include "ProgramAllowList.h"
 #include "RequestAcceptance.h"
@@ -169,6 +170,8 @@ TdmReportCounter::TdmReportCounter(
     AddMethod("AS_GetRecords", [this](std::span<Variant> a) { return GetRecords(a); });
     AddMethod("SignIn", [this](std::span<Variant> a) { return SignIn(a); });
     AddMethod("UseTicket", [this](std::span<Variant> a) { return UseTicket(a); });
+    AddMethod("GetJobs", [this](std::span<Variant> a) { return GetJobs(a); });
+    AddMethod("GetJobHistory", [this](std::span<Variant> a) { return GetJobHistory(a); });
     AddMethod("SignOut", [this](std::span<Variant> a) {
         NoMoreThan("SignOut", a, 0);
         if (caller_) {
@@ -269,6 +272,88 @@ Variant TdmReportCounter::UseTicket(std::span<Variant> args)
     } catch (const std::exception& e) {
         throw AutomationError(std::string("UseTicket: ") + e.what());
     }
+}
+
+TdmReportCounter::~TdmReportCounter() = default;
+
+JobStore& TdmReportCounter::Jobs()
+{
+    if (!jobs_)
+        jobs_ = std::make_unique<JobStore>(Store()->Path());
+    return *jobs_;
+}
+
+Variant TdmReportCounter::GetJobs(std::span<Variant> args)
+{
+    NoMoreThan("GetJobs", args, 1);
+    const std::string named = args.empty() ? std::string() : Trim(args[0].ToString());
+    std::string user = SessionUser("GetJobs");
+    if (!caller_)
+        user = named;
+    else if (!named.empty() && !ActsFor(user, named))
+        throw AutomationError("GetJobs: 只能查询登录用户 " + user + " 自己的工作");
+    // In the client's own process a call must still name whose jobs it wants: an empty name
+    // would select everybody's.
+    if (user.empty())
+        throw AutomationError("GetJobs: 未指定用户");
+    std::vector<Variant> answer;
+    try {
+        JobStore& jobs = Jobs();
+        auto rows = jobs.JobsOf(user);
+        if (rows.size() > kMaxJobsAnswered)
+            rows.resize(kMaxJobsAnswered);
+        for (const JobListRow& j : rows) {
+            const auto last = jobs.LastRun(j.jobId);
+            const bool waiting = j.state.state == "W";
+            answer.push_back(Variant::ArrayOf({ Wide(j.jobId), Wide(j.programme), Wide(j.mode),
+                Wide(j.kind), Wide(j.status), Wide(j.state.state),
+                Wide(waiting && j.state.nextRun > 0 ? StampText(j.state.nextRun) : ""),
+                Wide(j.state.note), Wide(j.created),
+                Variant(static_cast<int>(last ? last->runNo + 1 : 0)),
+                Wide(last ? last->started : ""), Wide(last ? last->ended : ""),
+                Wide(last ? last->status : ""), Wide(last ? last->output : ""),
+                Wide(last ? last->errorText : "") }));
+        }
+    } catch (const StoreError& e) {
+        jobs_.reset();
+        throw AutomationError(std::string("GetJobs: ") + e.what());
+    }
+    return Variant::ArrayOf(std::move(answer));
+}
+
+Variant TdmReportCounter::GetJobHistory(std::span<Variant> args)
+{
+    NeedArgs("GetJobHistory", args, 1);
+    NoMoreThan("GetJobHistory", args, 1);
+    const std::string user = SessionUser("GetJobHistory");
+    const std::string jobId = Trim(args[0].ToString());
+    std::vector<Variant> runs, notes;
+    try {
+        // Another user's job is answered as one that does not exist.
+        const auto job = Store()->Job(jobId);
+        if (!job || !ActsFor(user, job->creator))
+            throw AutomationError("GetJobHistory: 没有此工作：" + jobId);
+        JobStore& jobs = Jobs();
+        auto runRows = jobs.Runs(jobId);
+        if (runRows.size() > kMaxHistoryAnswered)
+            runRows.erase(runRows.begin(), runRows.end() - kMaxHistoryAnswered);
+        for (const JobRunRow& r : runRows)
+            runs.push_back(Variant::ArrayOf({ Variant(static_cast<int>(r.runNo + 1)),
+                Variant(r.attempt), Wide(r.dueAt), Wide(r.started), Wide(r.ended), Wide(r.status),
+                Wide(r.output), Wide(r.errorText), Wide(r.note) }));
+        auto noteRows = jobs.Notes(jobId);
+        if (noteRows.size() > kMaxHistoryAnswered)
+            noteRows.erase(noteRows.begin(), noteRows.end() - kMaxHistoryAnswered);
+        for (const JobNoteRow& n : noteRows)
+            notes.push_back(Variant::ArrayOf(
+                { Variant(static_cast<int>(n.runNo + 1)), Wide(n.channel), Wide(n.recipient),
+                    Wide(n.address), Wide(n.status), Wide(n.detail), Wide(n.sent) }));
+    } catch (const StoreError& e) {
+        jobs_.reset();
+        throw AutomationError(std::string("GetJobHistory: ") + e.what());
+    }
+    return Variant::ArrayOf(
+        { Variant::ArrayOf(std::move(runs)), Variant::ArrayOf(std::move(notes)) });
 }
 
 ReportStorePool::Lease TdmReportCounter::Store()

@@ -25,6 +25,9 @@
 //                                          connection runs as UserID from then on
 //   UseTicket(ticket)                      -> the ticket's UserID; the same without a password
 //   SignOut()                              ends the connection's session
+//   GetJobs(UserID)                        -> the user's jobs, newest first, each with its state
+//                                          and last run (docs/protocol.md has the shapes)
+//   GetJobHistory(job id)                  -> [runs, notifications] of one of the user's jobs
 // A call with more arguments than its member takes fails (Request and Request1: "ERROR").
 //
 // Over a socket connection (an object with a TConnectionCaller) every call that reads or writes
@@ -44,6 +47,8 @@
 
 namespace zrv {
 
+class JobStore;
+
 class TdmReportCounter : public DispatchObject {
 public:
     static constexpr const char* kProgId = "ReportCounterS.dmReportCounter";
@@ -54,6 +59,12 @@ public:
     // the description).
     explicit TdmReportCounter(
         const std::string& databasePath, std::shared_ptr<TConnectionCaller> caller = nullptr);
+    ~TdmReportCounter() override;
+
+    // The most jobs GetJobs answers (the newest), and the most runs and notifications
+    // GetJobHistory answers (the latest): an answer stays one bounded frame.
+    static constexpr size_t kMaxJobsAnswered = 500;
+    static constexpr size_t kMaxHistoryAnswered = 500;
 
 private:
     // A connection of the shared pool for one call; raises AutomationError with the reason
@@ -69,6 +80,10 @@ private:
     Variant GetRecords(std::span<Variant> args);
     Variant SignIn(std::span<Variant> args);
     Variant UseTicket(std::span<Variant> args);
+    Variant GetJobs(std::span<Variant> args);
+    Variant GetJobHistory(std::span<Variant> args);
+    // The jobs' view of the database, opened on first use.
+    JobStore& Jobs();
     // The signed-in user a call of `member` acts for; empty in the client's own process, where
     // the user named in the call is taken. Raises AutomationError when nobody is signed in or
     // the session has ended.
@@ -84,6 +99,7 @@ private:
     std::shared_ptr<TConnectionCaller> caller_;
 
     std::shared_ptr<ReportStorePool> pool_;
+    std::unique_ptr<JobStore> jobs_;
     std::string openError_;
     std::string errorDescript_;
     bool loaded_ = false;

@@ -1,8 +1,5 @@
 #include "JobsWindow.h"
 
-#include "JobStore.h"
-#include "ReportStore.h"
-
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -62,7 +59,35 @@ namespace {
             t->setItem(row, c, new QTableWidgetItem(cells[c]));
     }
 
-    QString ModeText(const JobListRow& j)
+    // The answers of GetJobs and GetJobHistory (docs/protocol.md) as the window reads them.
+    std::string At(const Variant& row, int i)
+    {
+        return row.IsArray() && i < static_cast<int>(row.Items().size())
+            ? row.Items()[static_cast<size_t>(i)].ToString()
+            : std::string();
+    }
+    const std::vector<Variant>& Elements(const Variant& v)
+    {
+        static const std::vector<Variant> none;
+        return v.IsArray() && v.DimCount() == 1 ? v.Items() : none;
+    }
+
+    struct JobRow {
+        std::string jobId, programme, mode, kind, status, state, nextRun, note;
+        explicit JobRow(const Variant& v)
+            : jobId(At(v, 0))
+            , programme(At(v, 1))
+            , mode(At(v, 2))
+            , kind(At(v, 3))
+            , status(At(v, 4))
+            , state(At(v, 5))
+            , nextRun(At(v, 6))
+            , note(At(v, 7))
+        {
+        }
+    };
+
+    QString ModeText(const JobRow& j)
     {
         if (j.kind == "r")
             return QStringLiteral("周期");
@@ -73,17 +98,17 @@ namespace {
         return QStringLiteral("队列");
     }
 
-    QString StatusText(const JobListRow& j)
+    QString StatusText(const JobRow& j)
     {
-        if (j.state.state == "R")
+        if (j.state == "R")
             return QStringLiteral("运行中");
-        if (j.state.state == "H" || j.status == "H")
+        if (j.state == "H" || j.status == "H")
             return QStringLiteral("已暂停");
         if (j.status == "D")
             return QStringLiteral("完成");
         if (j.status == "E")
             return QStringLiteral("失败");
-        if (j.state.state == "W")
+        if (j.state == "W")
             return j.kind == "r" ? QStringLiteral("等候下次运行") : QStringLiteral("等候运行");
         return QStringLiteral("已登记");
     }
@@ -112,9 +137,9 @@ namespace {
 
 } // namespace
 
-JobsWindow::JobsWindow(std::string databasePath, std::string demoDatabasePath, QWidget* parent)
+JobsWindow::JobsWindow(ServerOpener openServer, std::string demoDatabasePath, QWidget* parent)
     : QWidget(parent, Qt::Window)
-    , databasePath_(std::move(databasePath))
+    , openServer_(std::move(openServer))
     , demoDatabasePath_(std::move(demoDatabasePath))
 {
     setWindowTitle(QStringLiteral("我的报表工作"));
@@ -135,6 +160,11 @@ JobsWindow::JobsWindow(std::string databasePath, std::string demoDatabasePath, Q
         tabs);
     messages_
         = Table({ QStringLiteral("时间"), QStringLiteral("主题"), QStringLiteral("输出") }, tabs);
+    jobs_->setObjectName("jobs");
+    runs_->setObjectName("runs");
+    notes_->setObjectName("notes");
+    messages_->setObjectName("messages");
+    status_->setObjectName("status");
     tabs->addTab(runs_, QStringLiteral("运行记录"));
     tabs->addTab(notes_, QStringLiteral("已发通知"));
     tabs->addTab(messages_, QStringLiteral("我的消息"));
@@ -197,14 +227,28 @@ std::string JobsWindow::SelectedJob() const
     return item ? item->text().toStdString() : std::string();
 }
 
+Variant JobsWindow::CallServer(const std::string& member, const Variant& argument)
+{
+    try {
+        if (!server_)
+            server_ = openServer_ ? openServer_() : nullptr;
+        if (!server_)
+            throw AutomationError("No application server");
+        return server_->Call(member, { argument });
+    } catch (const std::exception& e) {
+        server_.reset();
+        throw AutomationError(e.what());
+    }
+}
+
 void JobsWindow::Refresh()
 {
-    std::vector<JobListRow> rows;
+    std::vector<JobRow> rows;
     try {
-        if (!store_)
-            store_ = std::make_unique<JobStore>(databasePath_);
-        rows = store_->JobsOf(user_);
-    } catch (const std::exception& e) {
+        const Variant answer = CallServer("GetJobs", Variant::Wide(user_));
+        for (const Variant& v : Elements(answer))
+            rows.emplace_back(v);
+    } catch (const AutomationError& e) {
         status_->setText(QStringLiteral("无法读取工作：%1").arg(e.what()));
         return;
     }
@@ -213,14 +257,12 @@ void JobsWindow::Refresh()
     jobs_->setRowCount(static_cast<int>(rows.size()));
     int select = rows.empty() ? -1 : 0;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const JobListRow& j = rows[i];
-        const bool waiting = j.state.state == "W";
+        const JobRow& j = rows[i];
+        const bool waiting = j.state == "W";
         SetRow(jobs_, static_cast<int>(i),
             { Q(j.jobId), Q(j.programme), ModeText(j), StatusText(j),
-                waiting
-                    ? (j.state.nextRun > 0 ? Q(StampText(j.state.nextRun)) : QStringLiteral("立即"))
-                    : QString(),
-                Q(j.state.note) });
+                waiting ? (!j.nextRun.empty() ? Q(j.nextRun) : QStringLiteral("立即")) : QString(),
+                Q(j.note) });
         if (j.jobId == selected)
             select = static_cast<int>(i);
     }
@@ -237,41 +279,47 @@ void JobsWindow::ShowHistory()
     runs_->setRowCount(0);
     notes_->setRowCount(0);
     const std::string job = SelectedJob();
-    if (job.empty() || !store_)
+    if (job.empty())
         return;
+    Variant history;
     try {
-        const auto runs = store_->Runs(job);
-        runs_->setRowCount(static_cast<int>(runs.size()));
-        for (size_t i = 0; i < runs.size(); ++i) {
-            const JobRunRow& r = runs[i];
-            QString note = Q(r.note);
-            if (!r.errorText.empty())
-                note = Q(r.errorText) + (note.isEmpty() ? "" : QStringLiteral("；") + note);
-            // The output by file name; the whole paths go with the cell.
-            QStringList names;
-            for (const QString& path : Q(r.output).split(';', Qt::SkipEmptyParts))
-                names << path.section('/', -1);
-            SetRow(runs_, static_cast<int>(i),
-                { QString::number(r.runNo + 1) + (r.attempt > 1 ? QStringLiteral("（重跑）") : ""),
-                    Q(r.dueAt), Q(r.started), Q(r.ended), RunStatus(r.status), names.join("; "),
-                    note });
-            runs_->item(static_cast<int>(i), 5)->setData(Qt::UserRole, Q(r.output));
-            runs_->item(static_cast<int>(i), 5)->setToolTip(Q(r.output));
-        }
-        FitColumns(runs_);
-        const auto notes = store_->Notes(job);
-        notes_->setRowCount(static_cast<int>(notes.size()));
-        for (size_t i = 0; i < notes.size(); ++i) {
-            const JobNoteRow& n = notes[i];
-            SetRow(notes_, static_cast<int>(i),
-                { QString::number(n.runNo + 1), ChannelText(n.channel), Q(n.recipient),
-                    Q(n.address), n.status == "Y" ? QStringLiteral("已发") : QStringLiteral("未发"),
-                    Q(n.detail) });
-        }
-        FitColumns(notes_);
-    } catch (const std::exception& e) {
+        history = CallServer("GetJobHistory", Variant::Wide(job));
+    } catch (const AutomationError& e) {
         status_->setText(QStringLiteral("无法读取运行记录：%1").arg(e.what()));
+        return;
     }
+    const auto& parts = Elements(history);
+    const auto& runs = parts.size() > 0 ? Elements(parts[0]) : Elements(Variant());
+    const auto& notes = parts.size() > 1 ? Elements(parts[1]) : Elements(Variant());
+    // Run: [run number, attempt, due, started, ended, status, outputs, error, note].
+    runs_->setRowCount(static_cast<int>(runs.size()));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Variant& r = runs[i];
+        QString note = Q(At(r, 8));
+        if (const std::string error = At(r, 7); !error.empty())
+            note = Q(error) + (note.isEmpty() ? "" : QStringLiteral("；") + note);
+        // The output by file name; the whole paths go with the cell.
+        const QString output = Q(At(r, 6));
+        QStringList names;
+        for (const QString& path : output.split(';', Qt::SkipEmptyParts))
+            names << path.section('/', -1);
+        const bool again = At(r, 1) != "1" && !At(r, 1).empty();
+        SetRow(runs_, static_cast<int>(i),
+            { Q(At(r, 0)) + (again ? QStringLiteral("（重跑）") : ""), Q(At(r, 2)), Q(At(r, 3)),
+                Q(At(r, 4)), RunStatus(At(r, 5)), names.join("; "), note });
+        runs_->item(static_cast<int>(i), 5)->setData(Qt::UserRole, output);
+        runs_->item(static_cast<int>(i), 5)->setToolTip(output);
+    }
+    FitColumns(runs_);
+    // Notification: [run number, channel, recipient, address, status, detail, sent].
+    notes_->setRowCount(static_cast<int>(notes.size()));
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const Variant& n = notes[i];
+        SetRow(notes_, static_cast<int>(i),
+            { Q(At(n, 0)), ChannelText(At(n, 1)), Q(At(n, 2)), Q(At(n, 3)),
+                At(n, 4) == "Y" ? QStringLiteral("已发") : QStringLiteral("未发"), Q(At(n, 5)) });
+    }
+    FitColumns(notes_);
 }
 
 void JobsWindow::ShowMessages()

@@ -135,7 +135,8 @@ JobsWindow* ShellWindow::ShowJobs()
 {
     if (!jobs_) {
         const std::string database = ReportStore::DefaultPath();
-        jobs_ = new JobsWindow(database, DefaultNotifierOptions(database).demoDatabasePath, this);
+        jobs_ = new JobsWindow([signedIn = signedIn_] { return OpenAppServer(signedIn); },
+            DefaultNotifierOptions(database).demoDatabasePath, this);
         // Centred on the screen the shell is on, and never larger than it.
         if (const QScreen* screen = this->screen()) {
             const QRect free = screen->availableGeometry();
@@ -233,8 +234,10 @@ bool ShellWindow::ApplyParams(Variant params)
     return result == 0;
 }
 
-void ShellWindow::SignedIn(const std::string& user, const std::string& ticket)
+void ShellWindow::SignedIn(const std::string& user, const TClientSignIn& signedIn)
 {
+    signedIn_ = signedIn;
+    const std::string& ticket = signedIn.ticket;
     user_->setText(QString::fromStdString(user));
     user_->setReadOnly(true);
     if (const DispatchPtr host = host_.ToDispatch()) {

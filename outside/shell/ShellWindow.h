@@ -5,6 +5,7 @@
 // also hosts the in-process application server, so it runs the server's jobs (unless
 // ZRV_JOB_RUNNER is "0") and shows the user's jobs.
 
+#include "ClientSignIn.h"
 #include "module/DLLBaseCtrller.h"
 
 #include <QMainWindow>
@@ -36,12 +37,13 @@ public:
     // The module's window, once open (nullptr otherwise).
     QWidget* ModuleWindow() const;
     void Log(const QString& line);
-    // Shows the jobs of the user in the context fields.
+    // Shows the jobs of the user in the context fields, as the application server of the
+    // sign-in answers them.
     JobsWindow* ShowJobs();
     // The user signed in: the context's user becomes theirs (no longer to be edited), and the
     // session's ticket (empty for the server inside this process) goes to the host object,
     // where the module's window finds it when it connects.
-    void SignedIn(const std::string& user, const std::string& ticket);
+    void SignedIn(const std::string& user, const TClientSignIn& signedIn);
 
 protected:
     // The module's window goes with the shell's.
@@ -63,6 +65,7 @@ private:
     QListWidget* modules_ = nullptr;
     QPlainTextEdit* log_ = nullptr;
     std::unique_ptr<TJobRunner> runner_;
+    TClientSignIn signedIn_;
     JobsWindow* jobs_ = nullptr;
 };
 

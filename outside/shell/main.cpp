@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     }
 
     zrv::ShellWindow shell;
-    shell.SignedIn(user, signedIn.ticket);
+    shell.SignedIn(user, signedIn);
     shell.show();
     if (parser.isSet(jobsOpt))
         shell.ShowJobs();

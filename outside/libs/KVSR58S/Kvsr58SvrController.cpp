@@ -1,6 +1,6 @@
 #include "Kvsr58SvrController.h"
 
-#include "DemoDatabase.h"
+#include "HostDatabaseReader.h"
 #include "HtmlReportWriter.h"
 #include "PdfReportWriter.h"
 #include "ReceiptQuery.h"
@@ -159,7 +159,7 @@ std::string TKvsr58SvrController::Release() noexcept
     return last;
 }
 
-std::string TKvsr58SvrController::DatabasePath() { return DemoDatabase::DefaultPath(); }
+std::string TKvsr58SvrController::DatabasePath() { return HostDatabaseReader::DefaultPath(); }
 
 bool TKvsr58SvrController::Run(const Variant& args, std::string& error) noexcept
 {
@@ -222,9 +222,9 @@ bool TKvsr58SvrController::DoRun(const Variant& args, std::string& error)
     }
     ReportModel model;
     try {
-        const DemoDatabase db(dbPath);
+        const HostDatabaseReader db(dbPath);
         model = TReceiptQuery::Build(db, conditions, company, codePage, Today());
-    } catch (const DemoDatabaseError& e) {
+    } catch (const HostDatabaseError& e) {
         error = std::string("读取进退货资料失败：") + e.what();
         return false;
     }

@@ -1,6 +1,6 @@
 #include "ReceiptQuery.h"
 
-#include "DemoDatabase.h"
+#include "HostDatabaseReader.h"
 
 #include <algorithm>
 #include <set>
@@ -62,13 +62,13 @@ namespace {
             return {};
         if (const auto d = Decimal::Parse(text))
             return *d;
-        throw DemoDatabaseError(std::string("单据 ") + l.DocumentText() + " 第 " + l.seq + " 行的"
+        throw HostDatabaseError(std::string("单据 ") + l.DocumentText() + " 第 " + l.seq + " 行的"
             + what + "不是数值：" + text);
     }
 
-    std::string Lookup(const DemoDatabase& db, const std::string& sql, const std::string& key)
+    std::string Lookup(const HostDatabaseReader& db, const std::string& sql, const std::string& key)
     {
-        const auto rows = db.Query(sql, { key }, 1, true);
+        const auto rows = db.Query(sql, { key }, 1);
         return rows.empty() || rows[0].empty() ? std::string() : Text(rows[0][0]);
     }
 
@@ -80,7 +80,7 @@ namespace {
 
 } // namespace
 
-ReportModel TReceiptQuery::Build(const DemoDatabase& db, const ReportConditions& c,
+ReportModel TReceiptQuery::Build(const HostDatabaseReader& db, const ReportConditions& c,
     const std::string& company, const std::string& codePage, const std::string& today)
 {
     ReportModel m;
@@ -179,15 +179,14 @@ ReportModel TReceiptQuery::Build(const DemoDatabase& db, const ReportConditions&
         + q.where + " ORDER BY UPPER(g.TG005), g.TG004, g.TG001, g.TG002, h.TH003";
 
     // The local currency is the one booked at rate 1; its amount decimals round local amounts.
-    const auto local
-        = db.Query("SELECT UPPER(MF001), MF004 FROM CMSMF WHERE MF005 = 1 ORDER BY MF001 LIMIT 1",
-            {}, 1, true);
+    const auto local = db.Query(
+        "SELECT UPPER(MF001), MF004 FROM CMSMF WHERE MF005 = 1 ORDER BY MF001 LIMIT 1", {}, 1);
     if (!local.empty()) {
         m.localCurrency = Text(local[0][0]);
         m.localDecimals = Integer(local[0][1], 2);
     }
 
-    const auto rows = db.Query(sql, q.params, static_cast<size_t>(-1), true);
+    const auto rows = db.Query(sql, q.params);
     std::string groupKey;
     std::set<std::string> groupDocuments;
     for (const auto& r : rows) {

@@ -8,13 +8,13 @@
 
 namespace zrv {
 
-class DemoDatabase;
+class HostDatabaseReader;
 
 class TReceiptQuery {
 public:
-    // Raises DemoDatabaseError when the database cannot answer (for instance a database without
+    // Raises HostDatabaseError when the database cannot answer (for instance a database without
     // the receipt tables).
-    static ReportModel Build(const DemoDatabase& db, const ReportConditions& c,
+    static ReportModel Build(const HostDatabaseReader& db, const ReportConditions& c,
         const std::string& company, const std::string& codePage, const std::string& today);
 };
 

@@ -66,7 +66,7 @@ const ShapedText::Shape& ShapedText::Shaped(int font, int flags, int width, cons
         height = std::ceil(height + leading);
         line.setPosition(QPointF(0, height));
         height += line.ascent() + line.descent();
-        s.lines.push_back({ above, height, line.naturalTextWidth(), line.horizontalAdvance() });
+        s.lines.push_back({ above, height, line.naturalTextWidth(), line.horizontalAdvance(), {} });
     }
     layout.endLayout();
     for (size_t i = 0; i < s.lines.size(); ++i)

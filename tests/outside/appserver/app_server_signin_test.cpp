@@ -91,10 +91,13 @@ TEST(AppServerSignIn, NothingOfAUsersDataIsServedBeforeSigningIn)
     EXPECT_TRUE(Has(app->Get("ErrorDescript").ToString(), "尚未登录"));
     EXPECT_TRUE(
         Has(app->Call("InsertConTable", { Scheme("常用", "LI", "USD") }).ToString(), "尚未登录"));
-    for (const char* member : { "LoadTable", "GetPower", "UpdateStatus1" }) {
+    for (const char* member :
+        { "LoadTable", "GetPower", "UpdateStatus1", "GetJobs", "GetJobHistory" }) {
         SCOPED_TRACE(member);
         const std::string why = Failure([&] {
-            if (std::string(member) == "LoadTable")
+            if (std::string(member) == "GetJobs" || std::string(member) == "GetJobHistory")
+                app->Call(member, { Variant::Wide("LI") });
+            else if (std::string(member) == "LoadTable")
                 app->Call(
                     member, { Variant::ArrayOf({ Variant::Wide("LI"), Variant::Wide("KVSR58") }) });
             else if (std::string(member) == "GetPower")
@@ -146,10 +149,29 @@ TEST(AppServerSignIn, ASecondUserCannotReachTheFirstUsersJobsSchemesOrRights)
     ASSERT_TRUE(store.Scheme("常用", "LI", "KVSR58"));
     EXPECT_EQ(store.Scheme("常用", "LI", "KVSR58")->values, "USD");
 
+    // Jobs are listed and their history told only to their creator.
+    EXPECT_TRUE(Has(Failure([&] { b->Call("GetJobs", { Variant::Wide("LI") }); }),
+        "只能查询登录用户 WANG 自己的工作"));
+    EXPECT_EQ(b->Call("GetJobs").Items().size(), 0u);
+    EXPECT_TRUE(Has(
+        Failure([&] { b->Call("GetJobHistory", { Variant::Wide(job) }); }), "没有此工作：" + job));
+
     // Each acts for themselves.
     EXPECT_EQ(b->Call("GetPower", { PowerOf("WANG") })[1].ToString(), "Y,Y,Y,YYYYYYYY");
     a->Call("UpdateStatus1", { Variant::Wide(job), Variant::Wide("") });
     EXPECT_EQ(store.Job(job)->status, "D");
+    for (const Variant& named : { Variant(), Variant::Wide("LI") }) {
+        const Variant jobs = named.IsEmpty() ? a->Call("GetJobs") : a->Call("GetJobs", { named });
+        ASSERT_EQ(jobs.Items().size(), 1u);
+        EXPECT_EQ(jobs.Items()[0].Items().size(), 15u);
+        EXPECT_EQ(jobs.Items()[0][0].ToString(), job);
+        EXPECT_EQ(jobs.Items()[0][1].ToString(), "KVSR58");
+        EXPECT_EQ(jobs.Items()[0][4].ToString(), "D");
+        EXPECT_EQ(jobs.Items()[0][9].ToInt(), 0) << "the job never ran (no runner here)";
+    }
+    const Variant history = a->Call("GetJobHistory", { Variant::Wide(job) });
+    ASSERT_EQ(history.Items().size(), 2u);
+    EXPECT_TRUE(history.Items()[0].Items().empty());
 
     for (const auto& [user, action] : std::vector<std::pair<std::string, std::string>> {
              { "LI", "signed in" }, { "WANG", "signed in" }, { "LI", "job stored" },
