@@ -466,7 +466,8 @@ void TControl::ApplyFont()
         = { QPalette::WindowText, QPalette::Text, QPalette::ButtonText };
     bool same = inherits;
     for (QPalette::ColorRole role : roles)
-        for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+        for (QPalette::ColorGroup group :
+            { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
             same = same && now.color(group, role) == c;
     if (same)
         return;
