@@ -6,6 +6,10 @@
 // (scroll bars and viewports, a tab widget's bar and stack, a view's header) are made by the bare
 // composite in turn, so they are not built twice.
 //
+// The first opening in a fresh process, and a fresh process from its start to the window shown,
+// each in a child process of this program (the second against a child that shows the same bare
+// widgets): the child reports its times when the window is up.
+//
 // And the window's memory: the resident size of the process (from /proc, after giving freed heap
 // back to the system) before the module is loaded, with the window open, after closing it, and
 // after ten more openings and closings.
@@ -44,15 +48,22 @@
 
 #include <dlfcn.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -442,12 +453,260 @@ BENCHMARK(BM_BareWidgetsReference)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// --- fresh processes --------------------------------------------------------------------------
+
+extern "C" char** environ;
+
+double CpuMs()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double SinceMs(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// What a child says when its window is up: the wall and CPU milliseconds it counts as its own
+// (the first opening: from before the module's load; a start: all but the test environment's
+// set-up, which a real shell does not have).
+struct ChildTimes {
+    double wallMs = 0, cpuMs = 0;
+};
+
+// Runs this program again as `mode` (KV_WINDOW_CHILD); false when the child failed.
+bool RunChild(const std::string& mode, ChildTimes& times, double& spawnToShownMs)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "KV_WINDOW_CHILD=", 16) != 0)
+            env.emplace_back(*e);
+    env.push_back("KV_WINDOW_CHILD=" + mode);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char self[] = "/proc/self/exe";
+    char* argv[] = { self, nullptr };
+    pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const int rc = ::posix_spawn(&pid, self, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (rc != 0) {
+        ::close(out[0]);
+        return false;
+    }
+    std::string line;
+    char c;
+    while (::read(out[0], &c, 1) == 1 && c != '\n')
+        line += c;
+    spawnToShownMs = SinceMs(start);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::istringstream in(line);
+    std::string word;
+    in >> word >> times.wallMs >> times.cpuMs;
+    return word == "shown" && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string BareListFile()
+{
+    return (std::filesystem::temp_directory_path()
+        / ("kv-bare-widgets-" + std::to_string(::getpid()) + ".txt"))
+        .string();
+}
+
+void ReportChild(benchmark::State& state, const std::vector<ChildTimes>& runs,
+    const std::vector<double>& spawned)
+{
+    double cpu = 0, wall = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        cpu += runs[i].cpuMs;
+        wall += spawned[i];
+    }
+    const double n = runs.empty() ? 1 : static_cast<double>(runs.size());
+    state.counters["child_cpu_ms"] = cpu / n;
+    state.counters["spawn_to_shown_ms"] = wall / n;
+}
+
+// The first opening in a fresh shell: the shell's process and its own window are up, the module
+// is not loaded yet.
+void BM_FirstOpenInFreshShell(benchmark::State& state)
+{
+    std::vector<ChildTimes> runs;
+    std::vector<double> spawned;
+    for (auto _ : state) {
+        ChildTimes t;
+        double s = 0;
+        if (!RunChild("first-open", t, s)) {
+            state.SkipWithError("the child did not show the window");
+            return;
+        }
+        state.SetIterationTime(t.wallMs / 1e3);
+        runs.push_back(t);
+        spawned.push_back(s);
+    }
+    ReportChild(state, runs, spawned);
+}
+BENCHMARK(BM_FirstOpenInFreshShell)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseManualTime()
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+// A process from its start to the window shown, and a minimal one that shows the window's
+// widgets bare (their list from the warm benchmark, which runs before).
+void StartToShown(benchmark::State& state, const std::string& mode)
+{
+    std::vector<ChildTimes> runs;
+    std::vector<double> spawned;
+    for (auto _ : state) {
+        ChildTimes t;
+        double s = 0;
+        if (!RunChild(mode, t, s)) {
+            state.SkipWithError("the child did not show its window");
+            return;
+        }
+        state.SetIterationTime(t.wallMs / 1e3);
+        runs.push_back(t);
+        spawned.push_back(s);
+    }
+    ReportChild(state, runs, spawned);
+}
+
+void BM_StartToWindowShown(benchmark::State& state) { StartToShown(state, "start"); }
+BENCHMARK(BM_StartToWindowShown)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseManualTime()
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StartToBareWidgetsShown(benchmark::State& state)
+{
+    const auto& widgets = WindowWidgets();
+    if (widgets.empty()) {
+        state.SkipWithError("the window's widgets were not counted");
+        return;
+    }
+    {
+        std::ofstream list(BareListFile());
+        for (const auto& w : widgets)
+            list << w.className << ' ' << w.parent << ' ' << w.geometry.x() << ' ' << w.geometry.y()
+                 << ' ' << w.geometry.width() << ' ' << w.geometry.height() << '\n';
+    }
+    StartToShown(state, "bare:" + BareListFile());
+    std::filesystem::remove(BareListFile());
+}
+BENCHMARK(BM_StartToBareWidgetsShown)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseManualTime()
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+// The child's side. Times from the process's start come from the kernel's start time of the
+// process (in clock ticks since boot), against the boot clock.
+double MsSinceProcessStart()
+{
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis start with the third; the start time
+    // is the twenty-second.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 22; ++i)
+        fields >> field;
+    const double startMs = std::stod(field) * 1e3 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    timespec now {};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6 - startMs;
+}
+
+const char* BareClassName(const std::string& name)
+{
+    for (const auto& [cls, make] : Factories())
+        if (name == cls)
+            return cls;
+    return "QWidget";
+}
+
+int RunAsChild(int argc, char** argv, const std::string& mode)
+{
+    if (mode.rfind("bare:", 0) == 0) {
+        QApplication app(argc, argv);
+        std::vector<BareWidget> widgets;
+        std::ifstream list(mode.substr(5));
+        std::string name;
+        int parent, x, y, w, h;
+        while (list >> name >> parent >> x >> y >> w >> h)
+            widgets.push_back({ BareClassName(name), parent, QRect(x, y, w, h) });
+        if (widgets.empty())
+            return 1;
+        QWidget* top = BuildBare(widgets);
+        ProcessEvents();
+        std::printf("shown %.3f %.3f\n", MsSinceProcessStart(), CpuMs());
+        std::fflush(stdout);
+        delete top;
+        return 0;
+    }
+    QApplication app(argc, argv);
+    // The test environment (registry, databases) is not counted: a shell has its installation
+    // already.
+    const double setUpWall = MsSinceProcessStart(), setUpCpu0 = CpuMs();
+    auto shell = std::make_unique<Shell>();
+    const double setUpCpu = CpuMs() - setUpCpu0;
+    const double setUpMs = MsSinceProcessStart() - setUpWall;
+    if (mode == "first-open") {
+        QLabel own(QString::fromUtf8("采购管理"));
+        own.resize(640, 480);
+        own.show();
+        ProcessEvents();
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu0 = CpuMs();
+        if (!shell->Load())
+            return 1;
+        TDLLBaseController* c = shell->Open();
+        if (!c)
+            return 1;
+        std::printf("shown %.3f %.3f\n", SinceMs(start), CpuMs() - cpu0);
+        std::fflush(stdout);
+        Shell::Close(c);
+    } else {
+        if (!shell->Load())
+            return 1;
+        TDLLBaseController* c = shell->Open();
+        if (!c)
+            return 1;
+        std::printf("shown %.3f %.3f\n", MsSinceProcessStart() - setUpMs, CpuMs() - setUpCpu);
+        std::fflush(stdout);
+        Shell::Close(c);
+    }
+    shell.reset();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (const char* mode = std::getenv("KV_WINDOW_CHILD"))
+        return RunAsChild(argc, argv, mode);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

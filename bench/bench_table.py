@@ -78,6 +78,8 @@ def ms(run):
     # A time the benchmark measured itself (another process's work) has no CPU time of its own.
     if "manual_time" not in run.get("run_name", ""):
         value.cpu = run.get("cpu_time", 0) * UNIT[run.get("time_unit", "ns")]
+    elif "child_cpu_ms" in run:
+        value.cpu = run["child_cpu_ms"]
     return value
 
 
@@ -135,6 +137,12 @@ def rows(res):
     add("1 open report window (GetController, Open, shown)", "≤ 1.5× bare widgets",
         against(lambda: ms(g("bench_report_window", "BM_OpenReportWindow")),
                 lambda: ms(g("bench_report_window", "BM_BareWidgetsReference")), 1.5))
+    add("1 first open in a fresh shell (module loaded, Open, shown)", "≤ 40 ms",
+        at_most(lambda: ms(g("bench_report_window", "BM_FirstOpenInFreshShell")), 40.0))
+    add("1 process start → window shown, vs a minimal program showing the bare widgets",
+        "≤ 1.6×",
+        against(lambda: ms(g("bench_report_window", "BM_StartToWindowShown")),
+                lambda: ms(g("bench_report_window", "BM_StartToBareWidgetsShown")), 1.6))
     add("1   its widgets (counted, built bare as reference)", "—",
         info(lambda: "{:.0f}: {}".format(
             g("bench_report_window", "BM_OpenReportWindow")["widgets"],

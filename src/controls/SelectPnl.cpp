@@ -204,7 +204,12 @@ TSelectPanel::~TSelectPanel()
 
 void TSelectPanel::CreateSubControls()
 {
-    checkBox_ = new TVixCheckBox(this);
+    // Each part's widget is made in the part it goes to.
+    auto in = [](TWinControl* parent) { return TControl::CreationParent(parent->ClientWidget()); };
+    checkBox_ = [&] {
+        auto where = in(this);
+        return new TVixCheckBox(this);
+    }();
     checkBox_->SetName("chkChoice");
     checkBox_->SetParent(this);
     checkBox_->SetLeft(16);
@@ -213,7 +218,8 @@ void TSelectPanel::CreateSubControls()
     checkBox_->SetVisible(false);
     SizeCheckBox();
 
-    auto page = [this](const char* name) {
+    auto page = [this, &in](const char* name) {
+        auto where = in(this);
         auto* p = new TPanel(this);
         p->SetName(name);
         p->SetParent(this);
@@ -221,7 +227,8 @@ void TSelectPanel::CreateSubControls()
         p->SetCaption(" ");
         return p;
     };
-    auto label = [this](TWinControl* parent, const char* name, const std::string& text) {
+    auto label = [this, &in](TWinControl* parent, const char* name, const std::string& text) {
+        auto where = in(parent);
         auto* l = new TLabel(this);
         l->SetName(name);
         l->SetParent(parent);
@@ -230,14 +237,16 @@ void TSelectPanel::CreateSubControls()
         l->SetCaption(text);
         return l;
     };
-    auto edit = [this](TWinControl* parent, const char* name) {
+    auto edit = [this, &in](TWinControl* parent, const char* name) {
+        auto where = in(parent);
         auto* e = new TVixMaskEdit(this);
         e->SetName(name);
         e->SetParent(parent);
         e->SetHeight(24);
         return e;
     };
-    auto lookupButton = [this](TWinControl* parent, const char* name) {
+    auto lookupButton = [this, &in](TWinControl* parent, const char* name) {
+        auto where = in(parent);
         auto* b = new TF2Button(this);
         b->SetName(name);
         b->SetParent(parent);
@@ -258,7 +267,10 @@ void TSelectPanel::CreateSubControls()
 
     listPage_ = page("pnlList");
     listPage_->SetVisible(false);
-    listBox_ = new TVixListView(this);
+    listBox_ = [&] {
+        auto where = in(listPage_);
+        return new TVixListView(this);
+    }();
     listBox_->SetName("ListBox");
     listBox_->SetParent(listPage_);
     listBox_->SetViewStyle(TViewStyle::vsReport);
@@ -269,7 +281,8 @@ void TSelectPanel::CreateSubControls()
     listBox_->SetHideSelection(false);
     listBox_->SetCursor(crHandPoint);
     listButton_ = lookupButton(listPage_, "btnList");
-    auto toolButton = [this](const char* name, int picture) {
+    auto toolButton = [this, &in](const char* name, int picture) {
+        auto where = in(listPage_);
         auto* b = new TGSpeedButton(this);
         b->SetName(name);
         b->SetParent(listPage_);

@@ -13,6 +13,7 @@ namespace zrv {
 namespace {
     class RadioWidget : public QRadioButton {
     public:
+        using QRadioButton::QRadioButton;
         TZrRadioButton* owner = nullptr;
 
     protected:

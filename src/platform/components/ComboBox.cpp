@@ -17,6 +17,7 @@ const TEnumInfo& ComboBoxStyleEnum()
 
 class ComboWidgetImpl : public QComboBox {
 public:
+    using QComboBox::QComboBox;
     TComboBox* owner = nullptr;
     void showPopup() override
     {
@@ -111,7 +112,8 @@ public:
     }
 
 private:
-    QComboBox* W() const { return combo_->ComboWidget(); }
+    // While the style waits, the widget has no line edit and so no edit text to keep.
+    QComboBox* W() const { return combo_->Widget(); }
     TComboBox* combo_;
 };
 
@@ -150,7 +152,6 @@ TComboBox::TComboBox(TComponent* owner)
     SetClickOnMouseUp(false);
     w->setInsertPolicy(QComboBox::NoInsert);
     w->setMaxVisibleItems(8);
-    SetStyle(TComboBoxStyle::csDropDown);
     QObject::connect(w, &QComboBox::activated, w, [this](int index) {
         if (IsDestroying())
             return;
@@ -164,7 +165,29 @@ TComboBox::~TComboBox()
     static_cast<ComboWidgetImpl*>(Handle())->owner = nullptr;
 }
 
-QComboBox* TComboBox::ComboWidget() const { return static_cast<QComboBox*>(Handle()); }
+QComboBox* TComboBox::Widget() const { return static_cast<QComboBox*>(Handle()); }
+
+QComboBox* TComboBox::ComboWidget() const
+{
+    if (stylePending_ && !Loading())
+        const_cast<TComboBox*>(this)->ApplyStyle();
+    return Widget();
+}
+
+bool TComboBox::SetParent(TWinControl* parent)
+{
+    const bool placed = TWinControl::SetParent(parent);
+    if (stylePending_ && !Loading())
+        ApplyStyle();
+    return placed;
+}
+
+void TComboBox::Loaded()
+{
+    TWinControl::Loaded();
+    if (stylePending_)
+        ApplyStyle();
+}
 
 bool TComboBox::Editable() const
 {
@@ -173,10 +196,18 @@ bool TComboBox::Editable() const
 
 void TComboBox::SetStyle(TComboBoxStyle style)
 {
-    QComboBox* w = ComboWidget();
+    style_ = style;
+    stylePending_ = true;
+    if (!Loading())
+        ApplyStyle();
+}
+
+void TComboBox::ApplyStyle()
+{
+    stylePending_ = false;
+    QComboBox* w = Widget();
     int index = w->currentIndex();
     QString text = w->currentText();
-    style_ = style;
     QSignalBlocker block(w);
     bool editable = Editable();
     if (w->isEditable() != editable) {
@@ -230,6 +261,8 @@ std::string TComboBox::GetText() const { return ComboWidget()->currentText().toS
 
 void TComboBox::SetText(const std::string& text)
 {
+    if (stylePending_)
+        ApplyStyle();
     QComboBox* w = ComboWidget();
     QString t = QString::fromStdString(text);
     QSignalBlocker block(w);
@@ -329,10 +362,10 @@ void TComboBox::Select()
 
 void TComboBox::ApplyColor()
 {
-    QPalette pal = ComboWidget()->palette();
+    QPalette pal = Widget()->palette();
     pal.setColor(QPalette::Base, ToQColor(Color()));
     pal.setColor(QPalette::Button, ToQColor(Color()));
-    ComboWidget()->setPalette(pal);
+    Widget()->setPalette(pal);
 }
 
 } // namespace zrv

@@ -29,6 +29,7 @@ public:
     static const TClassInfo& StaticClassInfo();
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
+    // The widget, in the control's style.
     QComboBox* ComboWidget() const;
 
     TComboBoxStyle Style() const { return style_; }
@@ -58,6 +59,9 @@ public:
     void SetDroppedDown(bool v);
     void Clear();
 
+    bool SetParent(TWinControl* parent) override;
+    void Loaded() override;
+
     // A choice made by the user (tests and keyboard helpers use it too).
     void SelectByUser(int index);
 
@@ -75,9 +79,16 @@ private:
     friend class ComboWidgetImpl;
     friend class TComboBoxStrings;
     void SortItems();
+    // The widget as it is, its style perhaps still to come.
+    QComboBox* Widget() const;
+    // Makes the widget editable or not as the style says. A combo box is made in the default
+    // style and read from its description in its own, so the switch (which makes or drops the
+    // widget's line edit) waits until the control is placed outside loading, loaded, or used.
+    void ApplyStyle();
 
     std::unique_ptr<TStrings> items_;
     TComboBoxStyle style_ = TComboBoxStyle::csDropDown;
+    bool stylePending_ = true;
     bool sorted_ = false;
     int maxLength_ = 0;
     TEditCharCase charCase_ = TEditCharCase::ecNormal;

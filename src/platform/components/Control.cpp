@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <utility>
+
 namespace zrv {
 
 const TEnumInfo& AlignEnum()
@@ -68,6 +70,20 @@ const TClassInfo& TControl::StaticClassInfo()
         });
     return info;
 }
+
+namespace {
+    QWidget* creationParent = nullptr;
+}
+
+TControl::CreationParent::CreationParent(QWidget* parent)
+    : previous_(creationParent)
+{
+    creationParent = parent;
+}
+
+TControl::CreationParent::~CreationParent() { creationParent = previous_; }
+
+QWidget* TControl::TakeCreationParent() { return std::exchange(creationParent, nullptr); }
 
 TControl::TControl(TComponent* owner)
     : TControl(owner, NewHandle<QWidget>())
@@ -421,17 +437,50 @@ void TControl::ParentFontChanged()
 
 void TControl::FontChanged() { ApplyFont(); }
 
+bool TControl::FontReachesWidget() const
+{
+    if (parent_)
+        return parent_->FontReachesWidget();
+    return !handle_ || !handle_->parentWidget();
+}
+
 void TControl::ApplyFont()
 {
     if (!handle_)
         return;
-    handle_->setFont(font_->ToQFont());
-    QPalette pal = handle_->palette();
-    QColor c = ToQColor(font_->Color());
-    pal.setColor(QPalette::WindowText, c);
-    pal.setColor(QPalette::Text, c);
-    pal.setColor(QPalette::ButtonText, c);
+    if (!FontReachesWidget()) {
+        fontPending_ = true;
+        return;
+    }
+    fontPending_ = false;
+    // Setting a font sends every widget below a font change (a combo box rebuilds its list on
+    // it), so a widget that has what it would be given keeps it. Only one that follows its
+    // parent may rely on inheriting: the others keep their own when the parent's changes.
+    const bool inherits = parentFont_ && parent_;
+    const QFont font = font_->ToQFont();
+    if (!inherits || font.resolve(handle_->font()) != handle_->font())
+        handle_->setFont(font);
+    const QColor c = ToQColor(font_->Color());
+    const QPalette& now = handle_->palette();
+    static constexpr QPalette::ColorRole roles[]
+        = { QPalette::WindowText, QPalette::Text, QPalette::ButtonText };
+    bool same = inherits;
+    for (QPalette::ColorRole role : roles)
+        for (QPalette::ColorGroup group :
+            { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+            same = same && now.color(group, role) == c;
+    if (same)
+        return;
+    QPalette pal = now;
+    for (QPalette::ColorRole role : roles)
+        pal.setColor(role, c);
     handle_->setPalette(pal);
+}
+
+void TControl::ApplyPendingFont()
+{
+    if (fontPending_)
+        ApplyFont();
 }
 
 void TControl::SetCursor(TCursor cursor)

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 class QEvent;
@@ -158,6 +159,21 @@ public:
     // Event routing from the widget (used by the platform's event filter).
     virtual bool HandleWidgetEvent(QObject* receiver, QEvent* event);
 
+    // While one lives, the next control made gets its widget made under `parent` (the client
+    // widget of the control it is about to be placed in), so that placing it moves nothing:
+    // Qt re-polishes and re-resolves fonts and palettes of a widget that changes parents.
+    // Only the first widget made takes it; the parts a control makes for itself do not.
+    class CreationParent {
+    public:
+        explicit CreationParent(QWidget* parent);
+        ~CreationParent();
+        CreationParent(const CreationParent&) = delete;
+        CreationParent& operator=(const CreationParent&) = delete;
+
+    private:
+        QWidget* previous_;
+    };
+
 protected:
     // Derived classes create their widget with NewHandle and hand it over to this constructor:
     //     TEdit::TEdit(TComponent* owner) : TWinControl(owner, NewHandle<EditWidget>()) { }
@@ -165,8 +181,12 @@ protected:
     // The program's QApplication must exist (the shell's, or a test's).
     template <typename W, typename... A> static W* NewHandle(A&&... args)
     {
+        if constexpr (std::is_constructible_v<W, A..., QWidget*>)
+            if (QWidget* parent = TakeCreationParent())
+                return new W(std::forward<A>(args)..., parent);
         return new W(std::forward<A>(args)...);
     }
+    static QWidget* TakeCreationParent();
     void AdoptHandle(QWidget* handle);
     // Extra widgets (viewports, inner line edits) that belong to this control.
     void RegisterInnerWidget(QObject* widget);
@@ -186,7 +206,15 @@ protected:
     virtual void DoContextPopup(int x, int y);
     // The widget that gets the control's colour as its background (the handle by default).
     virtual void ApplyColor();
+    // Gives the widget the control's font and font colour. A control not yet placed (its
+    // widget made under its future parent) waits until it is; one that takes its parent's font
+    // gives its widget nothing that the widget inherits already.
     virtual void ApplyFont();
+    // The font a waiting control (and the controls in it) still owes its widget.
+    virtual void ApplyPendingFont();
+    // Whether the font reaches the widget now: the control is placed in a parent that does, or
+    // it has no parent and its widget is a window of its own.
+    bool FontReachesWidget() const;
 
     bool EventsEnabled() const { return !IsDestroying() && !Loading(); }
     // Whether a mouse release inside the control counts as a click (controls with a native
@@ -227,6 +255,7 @@ private:
     std::unique_ptr<TFont> font_;
     bool parentFont_ = true;
     bool fontFromParent_ = false;
+    bool fontPending_ = false;
     TCursor cursor_ = crDefault;
     TPopupMenu* popupMenu_ = nullptr;
     bool clickOnMouseUp_ = true;

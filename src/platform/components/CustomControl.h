@@ -13,6 +13,7 @@ namespace zrv {
 // The widget of self-drawn controls: its paint event draws through the control's Canvas.
 class TPaintWidget : public QWidget {
 public:
+    using QWidget::QWidget;
     std::function<void(QPainter&)> paint;
 
 protected:

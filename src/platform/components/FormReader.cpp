@@ -150,7 +150,7 @@ namespace {
                             "field '" + o.name + "' of " + root_.ClassName() + " is a "
                                 + field->ClassType()->Name() + ", the description makes it a "
                                 + o.className);
-                c = cls->Create(&root_);
+                c = Create(*cls, parent);
                 Touch(c);
                 if (!c->SetName(o.name))
                     Fail(o.line, "'" + o.name + "' cannot be used as a component name");
@@ -164,6 +164,16 @@ namespace {
                 ReadProperty(c, p);
             for (const TDescObject& child : o.children)
                 ReadObject(child, c);
+        }
+
+        // A control's widget is made where the control goes.
+        TComponent* Create(const TClassInfo& cls, TComponent* parent)
+        {
+            auto* into = dynamic_cast<TWinControl*>(parent);
+            if (!into || !cls.InheritsFrom(TControl::StaticClassInfo()))
+                return cls.Create(&root_);
+            TControl::CreationParent where(into->ClientWidget());
+            return cls.Create(&root_);
         }
 
         // Walks "Font.Name" to the object that holds the last property.

@@ -45,7 +45,8 @@ protected:
 namespace {
     class TabWidgetImpl : public QTabWidget {
     public:
-        TabWidgetImpl()
+        explicit TabWidgetImpl(QWidget* parent = nullptr)
+            : QTabWidget(parent)
         {
             bar = new TabBarImpl;
             setTabBar(bar);

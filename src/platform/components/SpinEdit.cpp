@@ -10,6 +10,7 @@ namespace zrv {
 namespace {
     class SpinBoxImpl : public QSpinBox {
     public:
+        using QSpinBox::QSpinBox;
         QLineEdit* Edit() const { return lineEdit(); }
     };
 } // namespace

@@ -96,6 +96,8 @@ void TWinControl::InsertControl(TControl* control)
         tabList_.push_back(w);
     PlaceControl(control);
     control->ParentFontChanged();
+    if (FontReachesWidget())
+        control->ApplyPendingFont();
     control->ParentColorChanged();
     control->ApplyToolTip();
     control->UpdateAnchorOrigin();
@@ -127,7 +129,8 @@ void TWinControl::RemoveControl(TControl* control)
 void TWinControl::PlaceControl(TControl* control)
 {
     if (QWidget* h = control->Handle()) {
-        h->setParent(ClientWidget());
+        if (h->parentWidget() != ClientWidget() || h->isWindow())
+            h->setParent(ClientWidget());
         control->ApplyBounds();
         h->setVisible(control->Visible());
     }
@@ -443,6 +446,13 @@ void TWinControl::FontChanged()
     TControl::FontChanged();
     for (TControl* c : std::vector<TControl*>(controls_))
         c->ParentFontChanged();
+}
+
+void TWinControl::ApplyPendingFont()
+{
+    TControl::ApplyPendingFont();
+    for (TControl* c : controls_)
+        c->ApplyPendingFont();
 }
 
 void TWinControl::ColorChanged()

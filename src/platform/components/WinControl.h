@@ -98,6 +98,7 @@ protected:
     virtual void KeyUp(uint16_t& key, TShiftState shift);
     virtual void KeyPress(TKeyChar& key);
     void FontChanged() override;
+    void ApplyPendingFont() override;
     void ColorChanged() override;
     void VisibleChanged() override;
     void EnabledChanged() override;
