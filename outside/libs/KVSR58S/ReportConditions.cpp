@@ -1,15 +1,13 @@
 #include "ReportConditions.h"
 
 #include "platform/CodePage.h"
+#include "platform/RunRequest.h"
 
 #include <cstdio>
 
 namespace zrv {
 
 namespace {
-
-    constexpr char kRangeMarker = '\x04';
-    constexpr char kListMarker = '\x05';
 
     struct Reader {
         const Variant& array;
@@ -51,7 +49,7 @@ namespace {
                 return Fail(position, what, "应为选择面板的条件值 " + v->Debug());
             const int low = v->LowBound();
             const std::string marker = Text((*v)[low]);
-            if (marker.size() == 1 && marker[0] == kRangeMarker) {
+            if (marker == kRowSep) {
                 if (v->Count() != 3)
                     return Fail(position, what, "区间应有起止两个值 " + v->Debug());
                 out.isList = false;
@@ -59,7 +57,7 @@ namespace {
                 out.end = Trim(Text((*v)[low + 2]));
                 return true;
             }
-            if (marker.size() == 1 && marker[0] == kListMarker) {
+            if (marker == kListMark) {
                 out.isList = true;
                 for (int i = low + 1; i <= v->HighBound(); ++i) {
                     const Variant& row = (*v)[i];
