@@ -178,6 +178,7 @@ TRunRequest TRunRequest::FromVariant(const Variant& r, std::string& error)
         return {};
     }
     TRunRequest request;
+    request.low_ = r.LowBound();
     try {
         if (EndsWithKey(header)) {
             request.header_ = WithoutLastItem(header);
@@ -204,6 +205,8 @@ TRunRequest TRunRequest::FromVariant(const Variant& r, std::string& error)
 TRunRequest TRunRequest::Stored(const Variant& r)
 {
     TRunRequest request(PartOf(r, 0), PartOf(r, 1), PartOf(r, 2));
+    if (IsOneDim(r))
+        request.low_ = r.LowBound();
     if (IsOneDim(r) && r.Items().size() >= 5)
         request.SetRepeat(PartOf(r, 3), PartOf(r, 4));
     return request;
@@ -218,9 +221,15 @@ Variant TRunRequest::ToVariant() const
         header[count] = Variant::Wide(key_);
         header[hiHeaderSize] = count;
     }
-    if (repeats_)
-        return Variant::ArrayOf({ std::move(header), labels_, values_, settings_, rules_ });
-    return Variant::ArrayOf({ std::move(header), labels_, values_ });
+    Variant request = Variant::Array(low_, low_ + (repeats_ ? 4 : 2));
+    request[low_] = std::move(header);
+    request[low_ + 1] = labels_;
+    request[low_ + 2] = values_;
+    if (repeats_) {
+        request[low_ + 3] = settings_;
+        request[low_ + 4] = rules_;
+    }
+    return request;
 }
 
 int TRunRequest::HeaderSize() const { return IsOneDim(header_) ? header_.HighBound() : 0; }

@@ -131,6 +131,8 @@ private:
 
     Variant header_, labels_, values_, settings_, rules_;
     bool repeats_ = false;
+    int low_ = 0; // the lower bound of the parts, as the request came
+
     std::string key_;
 };
 

@@ -65,6 +65,13 @@ TEST(RunRequest, ARequestBuiltTheOldWayReadsAndWritesBackByteForByte)
             // The key is not one of the window's items.
             EXPECT_EQ(request.HeaderSize(), 14);
             EXPECT_EQ(request.Key(), keyed ? kKey : "");
+
+            // Parts counted from 1 stay so.
+            Variant fromOne = Variant::Array(1, wire.Count());
+            for (int i = 0; i < wire.Count(); ++i)
+                fromOne[i + 1] = wire[i];
+            EXPECT_EQ(EncodeValue(TRunRequest::FromVariant(fromOne, error).ToVariant()),
+                EncodeValue(fromOne));
         }
 }
 
