@@ -3,6 +3,7 @@
 #include "MailMessage.h"
 
 #include "platform/Clock.h"
+#include "platform/RunRequest.h"
 #include "platform/SystemInfo.h"
 
 #include <curl/curl.h>
@@ -290,9 +291,7 @@ std::vector<JobNoteRow> TJobNotifier::Notify(const TRunReport& report) const
     std::vector<JobNoteRow> notes;
     std::string xml, unreadable;
     try {
-        const Variant& header = report.job.request[report.job.request.LowBound()];
-        if (header.IsArray() && header.HighBound() >= 12)
-            xml = header[12].ToString();
+        xml = TRunRequest::Stored(report.job.request).Recipients();
     } catch (const VariantError& e) {
         unreadable = std::string("收件人清单无法读取：") + e.what();
     }

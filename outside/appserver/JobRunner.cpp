@@ -5,6 +5,7 @@
 
 #include "lib/ScheduleRequest.h"
 #include "platform/CodePage.h"
+#include "platform/RunRequest.h"
 #include "platform/SystemInfo.h"
 
 #include <algorithm>
@@ -48,11 +49,6 @@ namespace {
             return liveTokens.count(owner.substr(b + 1)) > 0;
         }
         return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-    }
-
-    const Variant& Part(const Variant& request, int offset)
-    {
-        return request[request.LowBound() + offset];
     }
 
     std::string Now(TRunStamp now) { return StampText(now); }
@@ -139,7 +135,7 @@ bool TJobRunner::ScheduleOf(const JobRecord& job, TJobSchedule& schedule, std::s
         return true;
     }
     TRepeatPlan plan;
-    if (!ReadRepeatPlan(Part(job.request, 3), plan, error))
+    if (!ReadRepeatPlan(TRunRequest::Stored(job.request).RepeatSettings(), plan, error))
         return false;
     return TJobSchedule::Repeating(plan, at, schedule, error);
 }
@@ -285,7 +281,7 @@ void TJobRunner::Recover(TRunStamp now)
                 + " was interrupted; runs again");
         } else {
             run.note = (run.note.empty() ? "" : run.note + "；") + "再次中断，不再重新运行";
-            Finish(*job, run, s, false, now, true, Part(job->request, 2));
+            Finish(*job, run, s, false, now, true, TRunRequest::Stored(job->request).Values());
         }
     }
 }
@@ -361,12 +357,13 @@ bool TJobRunner::RunOne(const JobStateRow& state, TRunStamp now)
     bool ok = false;
     try {
         if (job && problem.empty()) {
-            conditions = Part(job->request, 2);
+            const TRunRequest request = TRunRequest::Stored(job->request);
+            conditions = request.Values();
             if (job->repeat && !ScheduleOf(*job, schedule, problem)) {
                 run.errorText = problem;
-            } else if (job->repeat && job->request.Count() >= 5) {
+            } else if (job->repeat && request.Repeats()) {
                 // Each run's date conditions follow its own day, by the window's rules.
-                if (!FirstRunConditions(conditions, Part(job->request, 3), Part(job->request, 4),
+                if (!FirstRunConditions(conditions, request.RepeatSettings(), request.RepeatRules(),
                         StampCompactDay(state.nextRun > 0 ? state.nextRun : now), problem))
                     run.errorText = "无法计算本次运行的日期条件：" + problem;
             }
@@ -408,7 +405,7 @@ bool TJobRunner::Execute(const JobRecord& job, JobRunRow& run, const Variant& co
             = reason.empty() ? "程序代号 \"" + module + "\" 不在可运行的程序之列" : reason;
         return false;
     }
-    const Variant& header = Part(job.request, 0);
+    const TRunRequest request = TRunRequest::Stored(job.request);
     const auto before = OutputFiles(job.jobId);
     char j8[16];
     std::snprintf(j8, sizeof j8, "%04d", static_cast<int>((run.runNo + 1) % 10000));
@@ -420,8 +417,8 @@ bool TJobRunner::Execute(const JobRecord& job, JobRunRow& run, const Variant& co
     args[4] = Variant::Wide(job.dbName);
     args[5] = conditions;
     try {
-        args[6] = header[3].ToInt();
-        args[7] = Variant::Wide(UpperCase(header[9].ToString()));
+        args[6] = request.Conditions();
+        args[7] = Variant::Wide(UpperCase(request.FormKind()));
     } catch (const VariantError& e) {
         run.errorText = std::string("请求表头无法读取：") + e.what();
         return false;

@@ -4,6 +4,7 @@
 #include "lib/JobSchedule.h"
 #include "platform/CodePage.h"
 #include "platform/Markup.h"
+#include "platform/RunRequest.h"
 
 #include <sqlite3.h>
 
@@ -17,14 +18,6 @@ namespace {
     // The framework's own date fields; the module's date ranges are recognised by their shape.
     const char* const kFrameworkDateFields[]
         = { "edPrintDate", "edDate", "meStartDate", "meEndDate" };
-
-    const Variant* PartOf(const Variant& request, int i)
-    {
-        if (!request.IsArray() || request.DimCount() != 1 || i < request.LowBound()
-            || i > request.HighBound())
-            return nullptr;
-        return &request[i];
-    }
 
     // A path as a file address: every byte but letters, digits and "-._~/" percent-encoded.
     std::string FileUrl(const std::string& path)
@@ -164,11 +157,10 @@ std::string TNotificationText::Reason() const
 
 std::vector<std::pair<std::string, std::string>> TNotificationText::Conditions() const
 {
-    const Variant* labels = PartOf(report_.job.request, 1);
+    const TRunRequest request = TRunRequest::Stored(report_.job.request);
     // The values the run used (moved dates of a repeating job); else those the job was sent with.
-    const Variant* values
-        = report_.values.IsArray() ? &report_.values : PartOf(report_.job.request, 2);
-    if (!values)
+    const Variant& values = report_.values.IsArray() ? report_.values : request.Values();
+    if (values.IsEmpty())
         return {};
     TReadableOptions options;
     options.brief = true;
@@ -178,14 +170,12 @@ std::vector<std::pair<std::string, std::string>> TNotificationText::Conditions()
     for (const char* name : kFrameworkDateFields)
         options.dateFields.insert(name);
     // Check boxes are named "chk..." and send "Y" or "N".
-    if (labels && labels->IsArray() && labels->DimCount() == 1)
-        for (const Variant& pair : labels->Items())
-            if (pair.IsArray() && pair.DimCount() == 1 && pair.Count() >= 2) {
-                const Variant& name = pair[pair.LowBound() + 1];
-                if (!name.IsArray() && name.IsText() && name.ToString().rfind("chk", 0) == 0)
-                    options.flagFields.insert(name.ToString());
-            }
-    return ReadableConditions(labels ? *labels : Variant(), *values, options);
+    const Variant& labels = request.Labels();
+    if (labels.IsArray() && labels.DimCount() == 1)
+        for (int i = labels.LowBound(); i <= labels.HighBound(); ++i)
+            if (const std::string name = request.ComponentName(i); name.rfind("chk", 0) == 0)
+                options.flagFields.insert(name);
+    return ReadableConditions(labels, values, options);
 }
 
 std::vector<std::string> TNotificationText::Outputs() const
@@ -289,16 +279,16 @@ std::string TNotificationText::Html() const
     else {
         html += "<table>\n";
         for (const auto& [label, value] : conditions)
-            html += "<tr><th align=\"left\">" + EscapeMarkup(label) + "</th><td>" + EscapeMarkup(value)
-                + "</td></tr>\n";
+            html += "<tr><th align=\"left\">" + EscapeMarkup(label) + "</th><td>"
+                + EscapeMarkup(value) + "</td></tr>\n";
         html += "</table>\n";
     }
     if (const auto paths = Outputs(); !paths.empty()) {
         html += "<h3>报表文件</h3>\n<ul>\n";
         // The link text is the file's name; the address is already percent-encoded.
         for (const std::string& path : paths)
-            html += "<li><a href=\"" + EscapeMarkup(FileUrl(path)) + "\">" + EscapeMarkup(FileName(path))
-                + "</a></li>\n";
+            html += "<li><a href=\"" + EscapeMarkup(FileUrl(path)) + "\">"
+                + EscapeMarkup(FileName(path)) + "</a></li>\n";
         html += "</ul>\n";
     }
     return html + "</body></html>\n";

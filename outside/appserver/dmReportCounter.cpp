@@ -382,9 +382,8 @@ Variant TdmReportCounter::Request(std::span<Variant> args, bool withComputer)
     } catch (const AutomationError& e) {
         return refuse(e.what());
     }
-    Variant request = args[0];
-    const std::string key = TakeRequestKey(request);
-    if (auto problem = RequestProblem(request, ClockStamp(ClockNow())); !problem.empty())
+    TRunRequest request;
+    if (auto problem = AcceptRequest(args[0], ClockStamp(ClockNow()), request); !problem.empty())
         return refuse(problem);
     if (caller_)
         if (auto problem = RequestUserProblem(request, user); !problem.empty()) {
@@ -399,28 +398,31 @@ Variant TdmReportCounter::Request(std::span<Variant> args, bool withComputer)
         const std::string refusal = store->Setting("RequestFailure");
         if (!Trim(refusal).empty())
             return refuse(refusal);
-        const Variant& header = request.Items()[0];
-        if (auto why = TProgramAllowList::RefusalIn(*store, header[1].ToString()); !why.empty())
+        if (auto why = TProgramAllowList::RefusalIn(*store, request.Programme()); !why.empty())
             return refuse(why);
         JobRecord job;
-        job.programme = UpperCase(header[1].ToString());
-        job.company = header[4].ToString();
-        job.creator = header[5].ToString();
-        job.dbName = header[6].ToString();
-        job.kind = header[9].ToString();
-        job.mode = header.Count() >= 10 ? header[10].ToInt() : 0;
-        job.runAt = header.Count() >= 11 ? ReportStore::DateTimeText(header[11]) : std::string();
+        job.programme = UpperCase(request.Programme());
+        job.company = request.Company();
+        job.creator = request.User();
+        job.dbName = request.DbName();
+        job.kind = request.FormKind();
+        job.mode = request.Mode();
+        job.runAt = request.Has(hiGenerateAt)
+            ? ReportStore::DateTimeText(request.Item(hiGenerateAt))
+            : std::string();
         job.computer = withComputer ? args[1].ToString() : std::string();
-        job.requestKey = key;
+        // The key is kept beside the job; the stored request has the window's layout.
+        job.requestKey = request.Key();
+        request.SetKey({});
         static const std::string kStatus[] = { "Q", "R", "S", "P" };
-        job.status = kStatus[request.Items().size() == 5 ? 3 : job.mode];
-        if (request.Items().size() == 5) {
+        job.status = kStatus[request.Repeats() ? 3 : job.mode];
+        if (request.Repeats()) {
             std::string why;
-            job.repeat = RepeatOf(request.Items()[3], request.Items()[4], why);
+            job.repeat = RepeatOf(request.RepeatSettings(), request.RepeatRules(), why);
             if (!why.empty())
                 return refuse(why);
         }
-        job.request = std::move(request);
+        job.request = request.ToVariant();
         const std::string creator = job.creator, programme = job.programme;
         const std::string id = store->AddJob(std::move(job));
         Audit(creator, "job stored", id, programme, &*store);

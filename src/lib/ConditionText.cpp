@@ -2,6 +2,7 @@
 
 #include "lib/DateTexts.h"
 #include "platform/CodePage.h"
+#include "platform/RunRequest.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,9 +10,6 @@
 namespace zrv {
 
 namespace {
-
-    constexpr char kRangeMark[] = "\004";
-    constexpr char kListMark[] = "\005";
 
     bool IsCompactDateText(const Variant& v)
     {
@@ -97,7 +95,7 @@ std::string TConditionReader::Condition(const Variant& v, const std::string& nam
         return Listing(v, name);
     const int low = v.LowBound();
     const Variant& first = v[low];
-    if (first.IsText() && first.ToString() == kRangeMark && v.Count() == 3) {
+    if (first.IsText() && first.ToString() == kRowSep && v.Count() == 3) {
         const Variant& b = v[low + 1];
         const Variant& e = v[low + 2];
         const bool asDate = o_.datesByShape && (IsEmptyText(b) || IsCompactDateText(b))

@@ -2,6 +2,7 @@
 
 #include "lib/DateTexts.h"
 #include "lib/ScheduleRequest.h"
+#include "platform/RunRequest.h"
 
 #include <exception>
 
@@ -67,8 +68,7 @@ std::string PreviewDateText(const Variant& value, int order, const std::string& 
         std::vector<std::string> parts;
         for (int i = value.LowBound(); i <= value.HighBound(); ++i) {
             // A selection panel's range starts with its marker.
-            if (i == value.LowBound() && value.Count() == 3 && value[i].IsText()
-                && value[i].ToString() == "\004")
+            if (i == value.LowBound() && TRunRequest::IsRangeValue(value))
                 continue;
             parts.push_back(PreviewDateText(value[i], order, separator));
         }

@@ -4,16 +4,12 @@
 // characters 3 (between fields), 4 (after list rows, range marker), 5 (list marker) and 1
 // (between columns).
 
+#include "platform/RunRequest.h" // kFieldSep, kRowSep, kListMark, kColumnSep
+
 #include <string>
 #include <string_view>
 
 namespace zrv {
-
-// The separators of texts exchanged with the server and stored in schemes.
-inline constexpr char kFieldSep[] = "\003";
-inline constexpr char kRowSep[] = "\004";
-inline constexpr char kListMark[] = "\005";
-inline constexpr char kColumnSep[] = "\001";
 
 // The n-th field (from 1) of the text split at each occurrence of the separator; the last field
 // is whatever follows the last separator. Empty when the text is empty, n < 1, or the text has

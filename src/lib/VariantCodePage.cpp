@@ -2,6 +2,7 @@
 
 #include "lib/AlertLog.h"
 #include "platform/CodePage.h"
+#include "platform/RunRequest.h"
 
 #include <exception>
 
@@ -106,12 +107,12 @@ std::u16string PackCountedList(std::string_view prefix, const Variant& list)
     try {
         std::string packed(prefix);
         int count = list[0].ToInt();
-        packed += '\003';
+        packed += kFieldSep;
         packed += std::to_string(count);
-        packed += '\003';
+        packed += kFieldSep;
         for (int i = 1; i <= count; ++i) {
             packed += list[i].ToString();
-            packed += '\003';
+            packed += kFieldSep;
         }
         return Utf8ToUtf16(packed);
     } catch (const std::exception&) {

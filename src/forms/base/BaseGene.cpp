@@ -397,7 +397,7 @@ void TfrmBaseGene::InitFormSettings()
 {
     SetDateFields("edPrintDate");
     moduleKind_ = "R";
-    headerSize_ = 9;
+    headerSize_ = kBaseHeaderItems;
     serviceFlags_ = 0;
     SetModuleID(ModuleIDFromPath());
     SetConditionCount(0);
@@ -881,22 +881,22 @@ bool TfrmBaseGene::BuildRequest()
          } });
     if (request.IsEmpty())
         return false;
-    requestArray_ = request;
+    request_ = TRunRequest::Stored(request);
     return true;
 }
 
 Variant TfrmBaseGene::FillRequestHeader(Variant header, int)
 {
     const auto failure = TryCall([&] {
-        header[1] = Variant(UpperCase(ModuleID()));
-        header[2] = Variant(headerSize_);
-        header[3] = Variant(conditionCount_);
-        header[4] = Variant(CompanyID());
-        header[5] = Variant(UserID());
-        header[6] = Variant(DbName());
-        header[7] = Variant::FromDate(NowAsDate());
-        header[8] = Variant(serverProgID_);
-        header[9] = Variant(UpperCase(moduleKind_));
+        header[hiProgramme] = Variant(UpperCase(ModuleID()));
+        header[hiHeaderSize] = Variant(headerSize_);
+        header[hiConditionCount] = Variant(conditionCount_);
+        header[hiCompany] = Variant(CompanyID());
+        header[hiUser] = Variant(UserID());
+        header[hiDbName] = Variant(DbName());
+        header[hiCreatedAt] = Variant::FromDate(NowAsDate());
+        header[hiServerClass] = Variant(serverProgID_);
+        header[hiFormKind] = Variant(UpperCase(moduleKind_));
     });
     if (failure) {
         log_.Report(*failure);

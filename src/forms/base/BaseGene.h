@@ -28,6 +28,7 @@
 #include "forms/base/ServerLink.h"
 #include "forms/base/ValueChecks.h"
 #include "forms/root/ZRForm.h"
+#include "platform/RunRequest.h"
 #include "platform/Variant.h"
 #include "platform/WindowHandle.h"
 
@@ -117,7 +118,9 @@ public:
     int32_t ResultCode() const { return resultCode_; }
     const Variant& ResultValue() const { return resultValue_; }
     void SetResult(int32_t code, const Variant& value);
-    const Variant& RequestArray() const { return requestArray_; } // [header, labels, values]
+    // The request the last building made, and as it travels ([header, labels, values]).
+    const TRunRequest& Request() const { return request_; }
+    Variant RequestArray() const { return request_.ToVariant(); }
     // Handed to the server library; every request building sets it.
     bool DirectView() const { return directView_; }
 
@@ -344,7 +347,7 @@ protected:
     void SetPageEndControls(std::vector<TWinControl*> controls);
     void SetDirectView(bool direct) { directView_ = direct; }
     // Descendants extend the request the base built (the options form's repeat part).
-    void SetRequestArray(const Variant& request) { requestArray_ = request; }
+    void SetRequest(TRunRequest request) { request_ = std::move(request); }
 
 private:
     TModalResult PresentDialog(TMessageDialogRequest& request);
@@ -385,7 +388,7 @@ private:
     TWinControl* focusAfterError_ = nullptr;
     int32_t resultCode_ = 0;
     Variant resultValue_;
-    Variant requestArray_;
+    TRunRequest request_;
     bool directView_ = false;
     Variant runParamsStore_;
     bool paramsAreControls_ = true;

@@ -58,6 +58,8 @@ namespace {
     const char* const kServerName = "ReportCounterS.dmReportCounter";
     constexpr int kSchedulePageHeight = 622; // with the list of the next runs
 
+    Variant Mode(TGenerationMode mode) { return Variant(static_cast<int>(mode)); }
+
     // A time part typed in a spin edit: a whole number within 0..max, else -1.
     int TimePart(TZrSpinEdit* edit, int max)
     {
@@ -240,7 +242,7 @@ void TfrmBaseOpt::InitFormSettings()
 {
     TfrmBaseGene::InitFormSettings();
     SetDateFields("edDate,meStartDate,meEndDate");
-    SetHeaderSize(12);
+    SetHeaderSize(kOptionsHeaderItems);
     SetServiceFlags(4);
 }
 
@@ -489,29 +491,29 @@ Variant TfrmBaseOpt::FillRequestHeader(Variant header, int count)
     // Dates are formatted where they are shown; nothing here changes how the rest of the
     // process writes dates.
     if (PeriodDown())
-        header[9] = Variant(LowerCase(ModuleKind()));
-    header[11] = Variant::FromDate(NowAsDate());
+        header[hiFormKind] = Variant(LowerCase(ModuleKind()));
+    header[hiGenerateAt] = Variant::FromDate(NowAsDate());
     if (!FillGenerationTime(header)) {
-        header[10] = Variant(0);
+        header[hiMode] = Mode(TGenerationMode::Queue);
         ShowMessageCode(
             "E;000005;" + GetMessageText("I", "000009") + GetMessageText("I", "000010"));
         return Variant();
     }
-    header[12] = Variant(chkNotify->Checked() ? recipientXml_ : std::string());
+    header[hiRecipients] = Variant(chkNotify->Checked() ? recipientXml_ : std::string());
     return header;
 }
 
 bool TfrmBaseOpt::FillGenerationTime(Variant& header)
 {
     if (rdoQueue->Checked()) {
-        header[10] = Variant(0);
+        header[hiMode] = Mode(TGenerationMode::Queue);
         return true;
     }
     if (rdoRealTime->Checked()) {
-        header[10] = Variant(1);
+        header[hiMode] = Mode(TGenerationMode::RealTime);
         return true;
     }
-    header[10] = Variant(2);
+    header[hiMode] = Mode(TGenerationMode::AtTime);
     double day = 0;
     if (PeriodDown()) {
         if (!schedule_.FixFirstRun())
@@ -530,25 +532,23 @@ bool TfrmBaseOpt::FillGenerationTime(Variant& header)
     const int second = TimePart(edSec, 59);
     if (day == 0 || hour < 0 || minute < 0 || second < 0)
         return false;
-    header[11] = Variant::FromDate(day + (hour * 3600 + minute * 60 + second) / 86400.0);
+    header[hiGenerateAt] = Variant::FromDate(day + (hour * 3600 + minute * 60 + second) / 86400.0);
     return true;
 }
 
 bool TfrmBaseOpt::ExtendForRepeat()
 {
-    Variant request = RequestArray();
-    Variant conditions = request[2];
+    TRunRequest request = Request();
+    Variant conditions = request.Values();
     Variant settings, ruleList;
     std::string error;
-    if (!schedule_.RepeatPart(request[1], conditions, settings, ruleList, error)) {
+    if (!schedule_.RepeatPart(request.Labels(), conditions, settings, ruleList, error)) {
         ShowMessageCode("E;000030;" + error);
         return false;
     }
-    request[2] = conditions;
-    request.Redim(4);
-    request[3] = settings;
-    request[4] = ruleList;
-    SetRequestArray(request);
+    request.SetValues(std::move(conditions));
+    request.SetRepeat(std::move(settings), std::move(ruleList));
+    SetRequest(std::move(request));
     return true;
 }
 
@@ -559,10 +559,10 @@ bool TfrmBaseOpt::InspectRequest()
     // confirmation requires are required here too.
     if (CheckRequired(RequiredFields()))
         return false;
-    const Variant previous = RequestArray();
+    const TRunRequest previous = Request();
     const bool built = BuildRequest();
     const Variant request = built ? RequestForServer(RequestArray()) : Variant();
-    SetRequestArray(previous);
+    SetRequest(previous);
     if (!built)
         return false;
     TReadableOptions options;
@@ -570,12 +570,10 @@ bool TfrmBaseOpt::InspectRequest()
     options.dateSeparator = DateSeparator();
     for (int i = 1, n = CountFields(DateFields(), ","); i <= n; ++i)
         options.dateFields.insert(Trim(GetField(DateFields(), ",", i)));
-    const Variant& labels = request[1];
-    for (int i = labels.LowBound(); i <= labels.HighBound(); ++i) {
-        if (!labels[i].IsArray() || labels[i].Count() < 2)
-            continue;
-        const std::string name = labels[i][labels[i].LowBound() + 1].ToString();
-        TComponent* c = FindComponent(name);
+    const TRunRequest sent = TRunRequest::Stored(request);
+    for (int i = 1; i <= sent.Labels().Count(); ++i) {
+        const std::string name = sent.ComponentName(i);
+        TComponent* c = name.empty() ? nullptr : FindComponent(name);
         if (dynamic_cast<TCheckBox*>(c) || dynamic_cast<TBitCheckBox*>(c))
             options.flagFields.insert(name);
     }

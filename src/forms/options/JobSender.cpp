@@ -4,6 +4,7 @@
 #include "forms/base/ServerCalls.h"
 #include "lib/VariantCodePage.h"
 #include "platform/CodePage.h"
+#include "platform/RunRequest.h"
 
 #include <cstdio>
 #include <random>
@@ -28,13 +29,14 @@ Variant WithRequestKey(const Variant& request, const std::string& key)
         return request;
     const Variant& header = request[0];
     const int count = header.Count();
-    // Only a header of the window's layout: 1-based, item 2 counting its items.
-    if (header.LowBound() != 1 || count < 2 || !header[2].IsOrdinal() || header[2].ToInt() != count)
+    // Only a header of the window's layout: 1-based, counting its own items.
+    if (header.LowBound() != 1 || count < hiHeaderSize || !header[hiHeaderSize].IsOrdinal()
+        || header[hiHeaderSize].ToInt() != count)
         return request;
     Variant longer = Variant::Array(1, count + 1);
     for (int i = 1; i <= count; ++i)
         longer[i] = header[i];
-    longer[2] = count + 1;
+    longer[hiHeaderSize] = count + 1;
     longer[count + 1] = Variant::Wide(key);
     Variant keyed = request;
     keyed[0] = longer;

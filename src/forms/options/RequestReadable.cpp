@@ -4,6 +4,7 @@
 #include "lib/DateTexts.h"
 #include "lib/StrFields.h"
 #include "platform/CodePage.h"
+#include "platform/RunRequest.h"
 
 #include <algorithm>
 #include <cctype>
@@ -83,7 +84,7 @@ namespace {
 
         bool Repeats(const Variant& header) const
         {
-            const Variant* kind = Element(header, 9);
+            const Variant* kind = Element(header, hiFormKind);
             return kind && kind->IsText() && kind->ToString() == "r";
         }
 
@@ -93,7 +94,7 @@ namespace {
             if (!v)
                 return {};
             switch (item) {
-            case 9: {
+            case hiFormKind: {
                 // The module's kind: upper case for one run, lower case when the job repeats.
                 const std::string kind = v->IsText() ? v->ToString() : std::string();
                 if (kind == "R")
@@ -102,14 +103,14 @@ namespace {
                     return Text("sKindRepeating", "周期性报表");
                 return Plain(*v, {});
             }
-            case 10:
+            case hiMode:
                 // A repeating job is produced on its schedule, whatever the mode says.
                 if (Repeats(header))
                     return Text("sModeRepeat", "按周期生成信息");
                 return Pick(kModes, IntAt(header, item));
-            case 12:
+            case hiRecipients:
                 return v->IsText() && v->ToString().empty() ? Text("sNone", "(无)") : Plain(*v, {});
-            case 13: {
+            case hiOutputFlags: {
                 const int flags = IntAt(header, item);
                 std::string s;
                 for (int bit = 0; bit < 3; ++bit)
@@ -210,8 +211,8 @@ std::vector<std::string> ReadableRequest(const Variant& request, const TReadable
     if (const Variant* header = part(0); header && header->IsArray()) {
         lines.push_back("[" + r.Text("sHeader", "环境设置") + "]");
         for (int i = header->LowBound(); i <= header->HighBound(); ++i) {
-            const std::string name
-                = i >= 1 && i <= 14 ? r.Text(kHeaderNames[i - 1]) : std::to_string(i);
+            const std::string name = i >= 1 && i <= kReportHeaderItems ? r.Text(kHeaderNames[i - 1])
+                                                                       : std::to_string(i);
             lines.push_back(Line(name, r.Header(*header, i)));
         }
     }

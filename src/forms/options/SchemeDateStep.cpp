@@ -2,6 +2,7 @@
 
 #include "lib/Schedules.h"
 #include "platform/CodePage.h"
+#include "platform/RunRequest.h"
 
 #include <charconv>
 
@@ -37,7 +38,7 @@ std::string SchemeDate(const std::string& compact, const TShiftPart& part)
 
 std::string SchemeRange(const std::string& begin, const std::string& end, const TShiftRule& rule)
 {
-    return SchemeDate(begin, rule.begin) + "\003" + SchemeDate(end, rule.end);
+    return SchemeDate(begin, rule.begin) + kFieldSep + SchemeDate(end, rule.end);
 }
 
 const TShiftRule* RuleOf(const std::vector<TShiftRule>& rules, const std::string& name)

@@ -2,6 +2,7 @@
 
 #include "controls/SelectPnl.h"
 #include "forms/options/SchemeDateStep.h"
+#include "platform/RunRequest.h"
 #include "platform/components/Edit.h"
 #include "platform/components/Form.h"
 
@@ -21,7 +22,7 @@ std::string TSchemeSaver::DateFieldValue(TComponent* component)
     if (auto* panel = dynamic_cast<TSelectPanel*>(component)) {
         const std::string begin = form_.ToCompactDate(panel->BeginText());
         const std::string end = form_.ToCompactDate(panel->FinalText());
-        return rule && rule->range ? SchemeRange(begin, end, *rule) : begin + "\003" + end;
+        return rule && rule->range ? SchemeRange(begin, end, *rule) : begin + kFieldSep + end;
     }
     auto* edit = dynamic_cast<TCustomEdit*>(component);
     const std::string compact = edit ? form_.ToCompactDate(edit->Text()) : std::string();

@@ -113,7 +113,7 @@ void TfrmBaseRpt::FormCreate(TObject* sender)
 void TfrmBaseRpt::InitFormSettings()
 {
     TfrmBaseOpt::InitFormSettings();
-    SetHeaderSize(14);
+    SetHeaderSize(kReportHeaderItems);
     SetConditionBase(4);
     SetConditionCount(0);
     SetModuleKind("R");
@@ -213,8 +213,8 @@ Variant TfrmBaseRpt::FillRequestHeader(Variant header, int count)
     header = TfrmBaseOpt::FillRequestHeader(std::move(header), count);
     if (header.IsEmpty())
         return header;
-    header[13] = Variant(int32_t(output_.OutputFlags() & 7));
-    header[14] = Variant(extName_);
+    header[hiOutputFlags] = Variant(int32_t(output_.OutputFlags() & 7));
+    header[hiExtName] = Variant(extName_);
     return header;
 }
 
@@ -336,9 +336,8 @@ bool TfrmBaseRpt::ProduceRegistered(std::string& job)
     }
     SetResult(1, Variant(job));
     SetDirectView(false);
-    const Variant& request = RequestArray();
-    const bool produced = RunWithServerLibrary(job, ModuleID(), JobKeyOf(job), 1, request[2],
-        DbName(), ModuleKind(), UserID(), CompanyID(), extName_);
+    const bool produced = RunWithServerLibrary(job, ModuleID(), JobKeyOf(job), 1,
+        Request().Values(), DbName(), ModuleKind(), UserID(), CompanyID(), extName_);
     if (!produced) {
         // The server keeps the job it registered: its record says the run failed, and why.
         NoteStatus(job);
@@ -465,9 +464,8 @@ void TfrmBaseRpt::btnQueryClick(TObject*)
             return;
         }
     }
-    const Variant& request = RequestArray();
-    if (!RunWithServerLibrary(job, ModuleID(), JobKeyOf(job), 1, request[2], DbName(), ModuleKind(),
-            UserID(), CompanyID(), extName_)) {
+    if (!RunWithServerLibrary(job, ModuleID(), JobKeyOf(job), 1, Request().Values(), DbName(),
+            ModuleKind(), UserID(), CompanyID(), extName_)) {
         ShowFailedReason("产生报表失败! 原因: ");
         return;
     }

@@ -236,27 +236,15 @@ Variant TfrmKvsr58::FillConditionLabels(Variant labels, int count)
     labels = TfrmBaseRpt::FillConditionLabels(std::move(labels), count);
     if (labels.IsEmpty())
         return labels;
-    const std::pair<std::string, const char*> pairs[kConditions] = {
-        { CaptionOf(sp01), "sp01" },
-        { CaptionOf(lbl02), "cbo02" },
-        { CaptionOf(sp03), "sp03" },
-        { CaptionOf(sp04), "sp04" },
-        { CaptionOf(lbl05), "cbo05" },
-        { CaptionOf(sp06), "sp06" },
-        { CaptionOf(lbl07), "ed07" },
-        { CaptionOf(chk09), "chk09" },
-        { CaptionOf(chk10), "chk10" },
-        { CaptionOf(chk07_1), "chk07_1" },
-        { CaptionOf(chk07_2), "chk07_2" },
-        { CaptionOf(sp13), "sp13" },
-        { CaptionOf(sp08), "sp08" },
-        { CaptionOf(sp14), "sp14" },
-        { CaptionOf(sp15), "sp15" },
-        { cbo16 ? cbo16->LabelCaption() : std::string(), "cbo16" },
-    };
+    // The captions in the order of the module's conditions; the names come from the table.
+    const std::string captions[kConditions] = { CaptionOf(sp01), CaptionOf(lbl02), CaptionOf(sp03),
+        CaptionOf(sp04), CaptionOf(lbl05), CaptionOf(sp06), CaptionOf(lbl07), CaptionOf(chk09),
+        CaptionOf(chk10), CaptionOf(chk07_1), CaptionOf(chk07_2), CaptionOf(sp13), CaptionOf(sp08),
+        CaptionOf(sp14), CaptionOf(sp15), cbo16 ? cbo16->LabelCaption() : std::string() };
     const auto failure = TryCall([&] {
         for (int i = 0; i < kConditions; ++i)
-            labels[i + 1] = Variant::ArrayOf({ Variant(pairs[i].first), Variant(pairs[i].second) });
+            labels[kKvsr58Slots[i].position]
+                = Variant::ArrayOf({ Variant(captions[i]), Variant(kKvsr58Slots[i].component) });
     });
     if (failure) {
         MessageLog().Report(*failure);
@@ -272,24 +260,24 @@ Variant TfrmKvsr58::FillConditionValues(Variant values, int count)
         return values;
     const auto panel = [](const TSelectPanel* p) { return p ? p->ConditionValue() : Variant(); };
     const auto failure = TryCall([&] {
-        values[1] = panel(sp01);
-        values[2] = Choice(cbo02, CategoryMethod());
-        values[3] = panel(sp03);
-        values[4] = panel(sp04);
-        values[5] = Choice(cbo05);
-        values[6] = sp06
+        values[kcSuppliers] = panel(sp01);
+        values[kcCategoryMethod] = Choice(cbo02, CategoryMethod());
+        values[kcCategories] = panel(sp03);
+        values[kcItems] = panel(sp04);
+        values[kcKind] = Choice(cbo05);
+        values[kcDates] = sp06
             ? sp06->DateRangeValue([this](const std::string& t) { return this->ToCompactDate(t); })
             : Variant();
-        values[7] = Variant(ed07 ? ed07->Text() : std::string());
-        values[8] = Flag(chk09);
-        values[9] = Flag(chk10);
-        values[10] = Flag(chk07_1);
-        values[11] = Flag(chk07_2);
-        values[12] = panel(sp13);
-        values[13] = panel(sp08);
-        values[14] = panel(sp14);
-        values[15] = panel(sp15);
-        values[16] = Choice(cbo16);
+        values[kcCurrency] = Variant(ed07 ? ed07->Text() : std::string());
+        values[kcPagePerSupplier] = Flag(chk09);
+        values[kcPrintPrices] = Flag(chk10);
+        values[kcOnlyInventoryItems] = Flag(chk07_1);
+        values[kcOnlyInventoryWarehouses] = Flag(chk07_2);
+        values[kcSupplierClasses] = panel(sp13);
+        values[kcBuyers] = panel(sp08);
+        values[kcCountries] = panel(sp14);
+        values[kcRegions] = panel(sp15);
+        values[kcItemType] = Choice(cbo16);
     });
     if (failure) {
         MessageLog().Report(*failure);

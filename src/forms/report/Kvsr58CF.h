@@ -7,6 +7,7 @@
 // checks the currency on leaving it and turns them into the two condition arrays of a request.
 
 #include "forms/report/BaseRpt.h"
+#include "platform/Kvsr58Conditions.h"
 
 #include <vector>
 
@@ -28,7 +29,7 @@ public:
     const TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
     static constexpr const char* kServerName = "ReportCounterS.dmReportCounter";
-    static constexpr int kConditions = 16;
+    static constexpr int kConditions = kKvsr58ModuleConditions;
 
     // ----- Components of the design -----
     TSelectPanel* sp01 = nullptr;
