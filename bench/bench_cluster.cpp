@@ -151,18 +151,7 @@ void BM_SchedulerTickWith10000RepeatingJobsOnPostgreSQL(benchmark::State& state)
     TScopedClock clock(FixedClock(LocalClockTime(2024, 5, 7, 9, 0, 0)));
     bench::StoreRepeatingJobs(store, 10000);
     TJobRunner runner(Options(store, folder, 1));
-    do
-        runner.RunDue();
-    while (!runner.Jobs().JobsWithoutState("", 1).empty());
-    const auto waiting = runner.Jobs().EarliestWaiting();
-    if (!waiting || *waiting <= ClockStamp(ClockNow()))
-        state.SkipWithError("the jobs were not taken up as expected");
-    int64_t runs = 0;
-    for (auto _ : state)
-        runs += runner.RunDue();
-    if (runs != 0)
-        state.SkipWithError("a tick ran a job");
-    state.counters["jobs_stored"] = static_cast<double>(runner.Jobs().JobsOf("").size());
+    bench::TimeIdleTicks(state, runner);
     fs::remove_all(folder);
 }
 BENCHMARK(BM_SchedulerTickWith10000RepeatingJobsOnPostgreSQL)->Unit(benchmark::kMicrosecond);

@@ -4,8 +4,13 @@
 // not yet taken up by a runner. Works on either back end of the store.
 
 #include "AppServerTestSupport.h"
+#include "JobRunner.h"
 #include "SqlStatement.h"
 #include "dmReportCounter.h"
+
+#include "platform/Clock.h"
+
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
@@ -39,6 +44,24 @@ inline void StoreRepeatingJobs(const std::string& store, int count)
         repeat.Reset().Bind(std::string(id)).Bind(templateId).Step();
     }
     t.Commit();
+}
+
+// Has `runner` take up every stored job (the first runs are due later), then times its ticks while
+// nothing is due.
+inline void TimeIdleTicks(benchmark::State& state, TJobRunner& runner)
+{
+    do
+        runner.RunDue();
+    while (!runner.Jobs().JobsWithoutState("", 1).empty());
+    const auto waiting = runner.Jobs().EarliestWaiting();
+    if (!waiting || *waiting <= ClockStamp(ClockNow()))
+        state.SkipWithError("the jobs were not taken up as expected");
+    int64_t runs = 0;
+    for (auto _ : state)
+        runs += runner.RunDue();
+    if (runs != 0)
+        state.SkipWithError("a tick ran a job");
+    state.counters["jobs_stored"] = static_cast<double>(runner.Jobs().JobsOf("").size());
 }
 
 } // namespace zrv::bench
