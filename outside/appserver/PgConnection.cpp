@@ -112,13 +112,13 @@ public:
         return IsNull(col) ? 0 : std::strtoll(PQgetvalue(result_.get(), row_, col), nullptr, 10);
     }
 
-    bool IsNull(int col) const override
+private:
+    bool IsNull(int col) const
     {
         return !result_ || row_ < 0 || row_ >= PQntuples(result_.get())
             || col >= PQnfields(result_.get()) || PQgetisnull(result_.get(), row_, col);
     }
 
-private:
     void Set(int index, std::string value, int binary)
     {
         if (index < 1 || static_cast<size_t>(index) > values_.size())

@@ -30,7 +30,6 @@ public:
     virtual std::string Text(int col) const = 0;
     virtual std::string Blob(int col) const = 0;
     virtual int64_t Int(int col) const = 0;
-    virtual bool IsNull(int col) const = 0;
 };
 
 class SqlConnection {

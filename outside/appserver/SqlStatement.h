@@ -30,7 +30,6 @@ public:
     std::string Text(int col) const { return cursor_->Text(col); }
     std::string Blob(int col) const { return cursor_->Blob(col); }
     int64_t Int(int col) const { return cursor_->Int(col); }
-    bool IsNull(int col) const { return cursor_->IsNull(col); }
 
 private:
     std::unique_ptr<SqlCursor> cursor_;

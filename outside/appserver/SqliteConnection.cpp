@@ -75,10 +75,6 @@ namespace {
                      : std::string();
         }
         int64_t Int(int col) const override { return sqlite3_column_int64(stmt_, col); }
-        bool IsNull(int col) const override
-        {
-            return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
-        }
 
     private:
         sqlite3* db_;

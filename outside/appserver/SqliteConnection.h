@@ -30,8 +30,6 @@ public:
     void Commit() override;
     void Rollback() noexcept override;
 
-    sqlite3* Handle() const { return db_; }
-
 private:
     std::string path_;
     sqlite3* db_ = nullptr;
